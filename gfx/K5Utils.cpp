@@ -1,0 +1,48 @@
+#include "gfx/K5Utils.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace k5 {
+namespace {
+
+// Runs f under round-to-nearest and restores the caller's mode and flags.
+template <class F>
+auto WithDefaultFpu(F f) {
+  int mode = std::fegetround();
+  std::fenv_t env;
+  std::feholdexcept(&env);
+  std::fesetround(FE_TONEAREST);
+  auto r = f();
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetenv(&env);
+  std::fesetround(mode);
+  return r;
+}
+
+int32_t Saturate(long double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0L) return INT32_MAX;
+  if (v <= -2147483648.0L) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int32_t SafeRound(long double value) {
+  return WithDefaultFpu([&] { return Saturate(std::nearbyintl(value)); });
+}
+
+int32_t SafeTrunc(long double value) {
+  return WithDefaultFpu([&] { return Saturate(std::truncl(value)); });
+}
+
+long double SafeCos(long double radians) {
+  return WithDefaultFpu([&] { return std::cos(radians); });
+}
+
+long double SafeSin(long double radians) {
+  return WithDefaultFpu([&] { return std::sin(radians); });
+}
+
+}  // namespace k5

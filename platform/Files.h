@@ -1,0 +1,47 @@
+// File access for the data folders. Names in the game are spelt in several
+// ways ("SP05.bmp", "SP05.BMP") and use '\' or '/' as separators: every test,
+// open and create goes through ResolvePath, which finds the existing file whose
+// name matches ignoring ASCII case. Files the game rewrites are replaced
+// atomically (temporary file, then rename).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// A path with separators normalised to '/', each existing component matched
+// case-insensitively. Components that do not exist are kept as spelt.
+std::string ResolvePath(std::string_view path);
+
+bool FileExists(std::string_view path);       // a regular file
+bool DirectoryExists(std::string_view path);  // a folder
+bool CreateDirectory(std::string_view path);  // true when it exists afterwards
+int64_t FileSize(std::string_view path);      // -1 when missing
+
+// Whole file; throws EFOpenError when it cannot be opened or read.
+std::vector<uint8_t> ReadWholeFile(std::string_view path);
+// Appends bytes, creating the file; false on any failure (never throws).
+bool AppendToFile(std::string_view path, std::string_view bytes);
+// Writes a whole file through a temporary file in the same folder, flushed and
+// renamed over the old one, so a crash never leaves a truncated file.
+// Throws EFOpenError on failure; the old file is kept then.
+void WriteFileAtomic(std::string_view path, const void* data, size_t size);
+inline void WriteFileAtomic(std::string_view path, const std::vector<uint8_t>& bytes) {
+  WriteFileAtomic(path, bytes.data(), bytes.size());
+}
+bool RemoveFile(std::string_view path);
+
+struct DirEntry {
+  std::string name;  // as stored on disk
+  bool isDirectory = false;
+};
+// Entries of a folder, sorted by name ignoring ASCII case (ties by bytes), dot
+// files left out. Empty when the folder does not exist.
+std::vector<DirEntry> ListDirectory(std::string_view dir);
+
+// Folder of the running executable, with a trailing '/'.
+std::string ExecutableDir();
+
+}  // namespace plat

@@ -1,0 +1,89 @@
+// The launcher window TMainForm: options file, game start, the idle-time main
+// loop, mode dispatch, function keys, the exception handler and shut-down.
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+class TGameClass;
+
+constexpr const char* kOptionsFile = "keycfg.ini";
+
+class TMainForm {
+ public:
+  // The launcher's controls (check boxes and the hidden difficulty box).
+  struct Controls {
+    bool chDoEnlarge = false;
+    bool chDoAlpha = true;
+    bool chPlaySound = true;
+    bool chPlayBGM = true;
+    bool chFull = true;
+    bool chUseDI = true;
+    bool cbUseSystem = true;
+    int32_t cbGameLevel = 1;  // item index 0..4
+  };
+
+  // Form creation: folders, mode stack, arctangent table, options, key config.
+  // args are the command-line arguments after the program name.
+  TMainForm(plat::Platform& platform, std::string exePath, std::vector<std::string> args);
+  // Shut-down sequence.
+  ~TMainForm();
+
+  void LoadOptions();
+  void SaveOptions();
+  void LoadKeyConfig();
+  void SaveKeyConfig();
+  void ApplyKeyAssign();
+  void ApplyOptions();
+  void HideControls();
+  void SetScreenMode(bool fullScreen);
+  void LoadLevelTable();
+  void ClearHighScores();
+  void LoadSkillNames();
+  void LoadPoseTables();
+
+  // Button handlers.
+  void StartGame();
+  void CloseButton();       // apply options, then close
+  void ClearScoresButton(); // confirm, then ClearHighScores
+  void HelpButton();
+
+  // One idle step of the main loop (installed by StartGame).
+  void AppIdle();
+  // Pops a code and creates its mode, or ends the program.
+  void NextMode();
+  // An exception that escaped a handler: log, tell the user, close.
+  void AppException(const std::exception& e);
+  // The form's key handler (function keys).
+  void FormKeyDown(int32_t vk, bool alt);
+  // Closes the form: the message loop ends and the form is destroyed.
+  void Close() { terminated_ = true; }
+
+  bool Terminated() const { return terminated_; }
+  bool IdleInstalled() const { return idleInstalled_; }
+  int ExitCode() const { return exitCode_; }
+  Controls& controls() { return controls_; }
+  plat::Platform& platform() { return platform_; }
+  // Creates the mode of a listed code (defaults to the mode table).
+  std::function<TGameClass*(int32_t)> modeFactory;
+
+ private:
+  plat::Platform& platform_;
+  std::vector<std::string> args_;
+  Controls controls_;
+  bool terminated_ = false;
+  bool idleInstalled_ = false;
+  bool controlsHidden_ = false;
+  int exitCode_ = 0;
+};
+
+// Runs the message loop until the form closes: events go to the form's key
+// handler, the idle step runs once the game has started, and an exception
+// reaches the form's exception handler.
+void RunApplication(TMainForm& form);
+// Time of day as text (H:MM:SS), for the exception log line.
+std::string TimeOfDayText();

@@ -1,0 +1,37 @@
+#include "shell/ModeTable.h"
+
+#include "engine/gameClass.h"
+
+ModeEntry LookUpMode(int32_t code) {
+  ModeEntry e;
+  switch (code) {
+    case gmTitle:
+    case gmSelect:
+    case gmReplay:
+    case gmDemo:
+    case gmOpening:
+    case gmLoading:
+    case gmReplayViewer:
+      e.listed = true;
+      break;
+    case gmStage1:
+      e = {true, "test03a.map", 0};
+      break;
+    case gmStage2:
+      e = {true, "yuzumise.map", 1};
+      break;
+    case gmStage3:
+      e = {true, "st2.map", 2};
+      break;
+    default:
+      break;
+  }
+  return e;
+}
+
+TGameClass* CreateMode(int32_t code) {
+  switch (code) {
+    default:
+      return nullptr;
+  }
+}

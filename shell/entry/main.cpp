@@ -1,0 +1,59 @@
+// Program entry: creates the platform and the launcher form, runs the message
+// loop and ends with the form's exit status.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/globalUni.h"
+#include "platform/Files.h"
+#include "platform/headless/Headless.h"
+#include "shell/Main.h"
+#ifdef SB_HAVE_SDL_PLATFORM
+#include "platform/sdl/SdlPlatform.h"
+#endif
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool headless = false, start = false;
+  for (const std::string& a : args) {
+    if (a == "--headless") headless = true;
+    if (a == "--start") start = true;
+  }
+  std::unique_ptr<plat::Platform> platform;
+  (void)headless;
+#ifdef SB_HAVE_SDL_PLATFORM
+  if (!headless) {
+    std::string error;
+    platform = plat::sdl::CreateSdlPlatform(&error);
+    if (!platform) {
+      std::fprintf(stderr, "sidebrawl: cannot open the display: %s\n", error.c_str());
+      return 1;
+    }
+  }
+#endif
+  if (!platform) {
+    platform = std::make_unique<plat::headless::HeadlessPlatform>();
+    start = true;  // nothing to click without a window
+  }
+  plat::SetGlobalClock(platform->clock.get());
+  int code = 0;
+  {
+    TMainForm form(*platform, plat::ExecutableDir(), args);
+#ifndef SB_HAVE_LAUNCHER
+    start = true;  // no launcher controls yet: the start button is pressed at once
+#endif
+    if (start) {
+      try {
+        form.StartGame();
+      } catch (const std::exception& e) {
+        form.AppException(e);
+      }
+    }
+    RunApplication(form);
+    code = form.ExitCode();
+  }
+  plat::SetGlobalClock(nullptr);
+  return code;
+}

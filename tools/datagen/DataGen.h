@@ -1,0 +1,21 @@
+// Writers of the free demo data set. Every file is made from code,
+// deterministically: two runs write identical bytes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+// Writes the file only when its content differs (keeps timestamps stable).
+void WriteIfChanged(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteIfChanged(const std::string& path, const std::string& text);
+void MakeDir(const std::string& path);
+
+// root is the game folder (with a trailing '/').
+void GenerateStartupTables(const std::string& root);  // skills.txt, drawpos.drf, test.lv, save/
+
+// Every generator in order.
+void GenerateAll(const std::string& root);
+
+}  // namespace datagen
