@@ -201,11 +201,8 @@ TEST_F(SdlDisplayTest, EventsCarryVirtualKeysAndLogicalMousePixels) {
     ev.key.windowID = SDL_GetWindowID(display->Window());
     SDL_PushEvent(&ev);
     bool got = false;
-    while (platform->window->PollEvent(e))
-      if (e.type == plat::WindowEvent::KeyDown) {
-        EXPECT_EQ(e.vk, k.vk);
-        got = true;
-      }
+    // (Keys pressed for real by another test may arrive as well.)
+    while (platform->window->PollEvent(e)) got |= e.type == plat::WindowEvent::KeyDown && e.vk == k.vk;
     EXPECT_TRUE(got) << k.vk;
   }
   // The window stretched by the user to twice its size: the mouse still

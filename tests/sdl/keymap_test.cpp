@@ -161,34 +161,44 @@ TEST(SdlInput, RealKeysThroughTheKeyTableOnlyWhileFocused) {
   input->Update();
   EXPECT_EQ(On(input->States()), std::vector<int>{});
   ASSERT_TRUE(platform->display->ChangeWindowMode(320, 240));
-  WindowEvent e;
-  for (int i = 0; i < 50 && !platform->window->IsActive(); ++i) {
-    while (platform->window->PollEvent(e)) {
-    }
-    SDL_Delay(10);
-  }
-  if (!platform->window->IsActive()) GTEST_SKIP() << "the window never got the focus";
-  if (!Xdotool({"keydown", "KP_8"})) GTEST_SKIP() << "xdotool cannot send keys";
+  SDL_Window* window = static_cast<SdlDisplay*>(platform->display.get())->Window();
   input->SetKeyAssign(IsButton(3), 2, 'G');
-  Xdotool({"keydown", "g"});
-  bool seen = false;
-  for (int i = 0; i < 100 && !seen; ++i) {
+  WindowEvent e;
+  auto pump = [&] {
     while (platform->window->PollEvent(e)) {
     }
-    input->Update();
-    seen = StateOn(input->States(), isUp) && StateOn(input->States(), IsButton(3));
-    if (!seen) SDL_Delay(10);
+  };
+  // Other test programs may open windows on the same server and take the
+  // focus: try a few times, each time taking it back first.
+  bool focused = false, seen = false;
+  for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+    SDL_SetWindowInputFocus(window);
+    for (int i = 0; i < 50 && !platform->window->IsActive(); ++i) {
+      pump();
+      SDL_Delay(10);
+    }
+    if (!platform->window->IsActive()) continue;
+    focused = true;
+    if (!Xdotool({"keydown", "KP_8", "g"})) GTEST_SKIP() << "xdotool cannot send keys";
+    for (int i = 0; i < 50 && !seen && platform->window->IsActive(); ++i) {
+      pump();
+      input->Update();
+      seen = StateOn(input->States(), isUp) && StateOn(input->States(), IsButton(3));
+      if (!seen) SDL_Delay(10);
+    }
+    Xdotool({"keyup", "KP_8", "g"});
   }
-  Xdotool({"keyup", "KP_8"});
-  Xdotool({"keyup", "g"});
+  if (!focused) GTEST_SKIP() << "the window never got the focus";
   EXPECT_TRUE(seen) << "numeric pad 8 (Up, default table) and G (Button3, slot 3)";
-  for (int i = 0; i < 100 && On(input->States()) != std::vector<int>{}; ++i) {
-    while (platform->window->PollEvent(e)) {
-    }
+  // Released (or the focus gone): the set empties.
+  bool empty = false;
+  for (int i = 0; i < 100 && !empty; ++i) {
+    pump();
     input->Update();
-    SDL_Delay(10);
+    empty = On(input->States()).empty();
+    if (!empty) SDL_Delay(10);
   }
-  EXPECT_EQ(On(input->States()), std::vector<int>{});
+  EXPECT_TRUE(empty);
 }
 
 }  // namespace
