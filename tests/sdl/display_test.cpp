@@ -12,6 +12,7 @@
 #include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "tests/sdl/SdlTestEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -37,7 +38,7 @@ uint32_t Argb(const plat::PaletteEntry& p) { return 0xFF000000u | uint32_t(p.red
 class SdlDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    sdl_test::PrepareSdl();
     Open(nullptr);
   }
   void Open(const char* renderDriver) {

@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "tests/sdl/SdlTestEnv.h"
 
 extern char** environ;
 
@@ -152,7 +153,7 @@ bool Xdotool(std::vector<std::string> args) {
 }
 
 TEST(SdlInput, RealKeysThroughTheKeyTableOnlyWhileFocused) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  sdl_test::PrepareSdl();
   std::string error;
   auto platform = CreateSdlPlatform(&error);
   if (!platform) GTEST_SKIP() << "no display: " << error;

@@ -12,6 +12,7 @@
 #include "platform/sdl/Mixer.h"
 #include "platform/sdl/SdlSound.h"
 #include "tests/support/TempDir.h"
+#include "tests/sdl/SdlTestEnv.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ TEST(WaveParser, BrokenFilesGiveAClearError) {
 }
 
 TEST(SdlSound, LoadsAndPlaysOnTheDummyDriver) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  sdl_test::PrepareSdl();
   testing_support::TempDir dir;
   WavSpec s;
   s.rate = 44100;
