@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -139,6 +140,42 @@ TEST_F(SdlDisplayTest, FullScreenShowsThePaletteLetterboxedAndFadesWithoutNewFra
   px = Shown(w, h);
   EXPECT_EQ(w, 320);
   EXPECT_EQ(at(5, 7), Argb(f.colors[f.At(5, 7)]));
+}
+
+TEST_F(SdlDisplayTest, SwitchingModeAtTheSameSizeKeepsThePicture) {
+  Open("software");
+  if (!platform) return;
+  ASSERT_TRUE(display->ChangeWindowMode(320, 240));
+  plat::PaletteEntry pal[255];
+  for (int i = 0; i < 255; ++i) pal[i] = plat::PaletteEntry{uint8_t(i), 9, 99, 0};
+  display->UpdatePalette(pal);  // windowed: kept for full screen, not shown
+  Frame f(322, 242);
+  display->BltFrame(DisplaySurface::BackBuffer, f.image);
+  display->Flip();
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = Shown(w, h);
+  EXPECT_EQ(px[size_t(7) * 320 + 5], Argb(f.colors[f.At(5, 7)]));
+  ASSERT_TRUE(display->ChangeFullScreenMode(320, 240, 8));
+  px = Shown(w, h);
+  int s = std::min(w / 320, h / 240);
+  int ox = (w - 320 * s) / 2, oy = (h - 240 * s) / 2;
+  EXPECT_EQ(px[size_t(oy + 7 * s) * size_t(w) + size_t(ox + 5 * s)], Argb(pal[f.At(5, 7)]));
+}
+
+TEST_F(SdlDisplayTest, PresentationIsPacedByTheDisplay) {
+  display->SetPacing(true);
+  ASSERT_TRUE(display->ChangeWindowMode(320, 240));
+  Frame f(322, 242);
+  const int frames = 20;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) {
+    display->BltFrame(DisplaySurface::BackBuffer, f.image);
+    display->Flip();
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Never faster than the refresh rate (less a tenth when vsync is trusted).
+  double least = (frames - 1) * 0.9 / display->RefreshRate() * 0.95;
+  EXPECT_GE(seconds, least) << display->RefreshRate() << " Hz";
 }
 
 TEST_F(SdlDisplayTest, AnySizeWorksForTheLauncherAndBadSizesAreRefused) {
