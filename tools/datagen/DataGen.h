@@ -13,7 +13,8 @@ void WriteIfChanged(const std::string& path, const std::string& text);
 void MakeDir(const std::string& path);
 
 // root is the game folder (with a trailing '/').
-void GenerateStartupTables(const std::string& root);  // skills.txt, drawpos.drf, test.lv, save/
+void GenerateStartupTables(const std::string& root);  // skills.txt, drawpos.drf, test.lv
+void GenerateHelp(const std::string& root);           // help/helpindex.html
 
 // Every generator in order.
 void GenerateAll(const std::string& root);
