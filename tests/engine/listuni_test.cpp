@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "engine/funcs.h"
 #include "engine/globalUni.h"
@@ -14,6 +13,20 @@
 namespace {
 
 const std::string kWave = std::string("RIFF\x24\0\0\0WAVEfmt ", 16);
+
+// "2024/05/01 9:03:07" or, at midnight, "2024/05/01".
+bool IsDateTime(const std::string& s) {
+  auto digits = [&](size_t from, size_t n) {
+    for (size_t i = from; i < from + n; ++i)
+      if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+    return true;
+  };
+  if (s.size() < 10 || !digits(0, 4) || s[4] != '/' || !digits(5, 2) || s[7] != '/' || !digits(8, 2)) return false;
+  if (s.size() == 10) return true;
+  size_t h = s.size() - 17;  // one or two hour digits
+  return (h == 1 || h == 2) && s[10] == ' ' && digits(11, h) && s[11 + h] == ':' &&
+         digits(12 + h, 2) && s[14 + h] == ':' && digits(15 + h, 2);
+}
 
 class SoundCache : public ::testing::Test {
  protected:
@@ -105,12 +118,11 @@ TEST_F(SoundCache, FailedPlaybackGoesToErrorFileOrToTheCaller) {
   // Two lines: date and time, the message, a CR, the count of cached waves.
   const std::string tail = plat::Cp932(" : サウンドが再生できませんでした。") + "\rCount:0\r\n";
   std::string text = dir.Read("error.txt");
-  const std::regex stamp("^\\d{4}/\\d\\d/\\d\\d( \\d{1,2}:\\d\\d:\\d\\d)?");
   for (int i = 0; i < 2; ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, stamp)) << text;
-    ASSERT_EQ(text.compare(size_t(m.length()), tail.size(), tail), 0) << text;
-    text = text.substr(size_t(m.length()) + tail.size());
+    size_t at = text.find(tail);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_TRUE(IsDateTime(text.substr(0, at))) << text.substr(0, at);
+    text = text.substr(at + tail.size());
   }
   EXPECT_EQ(text, "");
 }
