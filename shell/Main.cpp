@@ -51,6 +51,7 @@ TMainForm::TMainForm(plat::Platform& platform, std::string exePath, std::vector<
     : modeFactory(CreateMode), platform_(platform), args_(std::move(args)) {
   SetFolders(exePath);
   ModeStack = new TIntStack();
+  BuildArcTanTable();
   LoadOptions();
   LoadKeyConfig();
 }
