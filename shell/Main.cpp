@@ -246,8 +246,17 @@ void TMainForm::StartGame() {
   for (const std::string& a : args_)
     if (a.rfind("--", 0) != 0) { replayArg = &a; break; }
   if (replayArg) {
-    ReplayFileName = plat::ExtractFileName(*replayArg);
-    ModeStack->Push(gmReplay);
+    std::string name = plat::ExtractFileName(*replayArg);
+    if (name.empty() || name == "." || name == ".." || !plat::FileExists(SaveDir + name)) {
+      // Not a replay of the save folder: the replay player's failure path
+      // (the program-ending code beneath, then the title).
+      WriteLog(L("ERR:リプレイファイル") + name + L("が見つかりません"));
+      ReplayFileName.clear();
+      ModeStack->PushMany({gmQuit, gmTitle});
+    } else {
+      ReplayFileName = name;
+      ModeStack->Push(gmReplay);
+    }
   } else {
     ModeStack->Push(gmTitle);
   }
