@@ -8,6 +8,11 @@ void TCommand::SetSteps(std::span<const TStepRec> steps, int32_t id, bool clearF
   Priority = id;
 }
 
+const TStepRec& TCommand::Step(int32_t i) const {
+  static const TStepRec none{};
+  return i >= 0 && i < Count() ? Steps[size_t(i)] : none;
+}
+
 int32_t TCommandRow::ToSteps(std::array<TStepRec, kMaxTableSteps>& out) const {
   for (int32_t i = 0; i < StepCount; ++i) {
     const TStepPattern& p = Steps[size_t(i)];

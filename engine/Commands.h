@@ -21,7 +21,8 @@ class TCommand {
   void SetSteps(std::span<const TStepRec> steps, int32_t id, bool clearFlag);
   void FreeSteps() { Steps.clear(); }
   int32_t Count() const { return int32_t(Steps.size()); }
-  const TStepRec& Step(int32_t i) const { return Steps[size_t(i)]; }
+  // Step i; an index outside 0..Count()-1 gives an all-zero step.
+  const TStepRec& Step(int32_t i) const;
   // The last step's Time; 0 for a command without steps.
   int32_t Limit() const { return Steps.empty() ? 0 : Steps.back().Time; }
 

@@ -199,6 +199,8 @@ TEST(CommandTable, FiftyTwoRowsAsWritten) {
       EXPECT_EQ(c.Step(j).Time, steps[size_t(j)].Time) << "step " << j;
       EXPECT_EQ(c.Step(j).Taps, steps[size_t(j)].Taps) << "step " << j;
     }
+    EXPECT_EQ(c.Step(c.Count()).Button, 0);
+    EXPECT_EQ(c.Step(-1).Time, 0);
   }
 }
 
