@@ -31,12 +31,19 @@ void PutPoints(uint8_t* p, const std::array<TMapPos3, 8>& points) {
   }
 }
 
+// A name for a log line: control bytes (NUL, line ends) become '?'.
+std::string Printable(std::string s) {
+  for (char& ch : s)
+    if (static_cast<uint8_t>(ch) < 0x20) ch = '?';
+  return s;
+}
+
 // A name read from a map file: kept when empty or bare, else logged and
 // dropped (the caller then treats it as missing).
 bool CheckName(std::string& name, const std::string& fileName, const char* what) {
   if (name.empty() || IsBareFileName(name)) return true;
-  WriteLog(plat::Cp932("ERR:マップ") + fileName + plat::Cp932("の") + plat::Cp932(what) + plat::Cp932("「") + name +
-           plat::Cp932("」はファイル名として使えません"));
+  WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("の") + plat::Cp932(what) +
+           plat::Cp932("「") + Printable(name) + plat::Cp932("」はファイル名として使えません"));
   name.clear();
   return false;
 }
@@ -154,7 +161,7 @@ TMAP::TMAP() = default;
 
 void TMAP::LoadMap(const std::string& fileName) {
   if (!IsBareFileName(fileName)) {
-    WriteLog(plat::Cp932("ERR:マップ") + fileName + plat::Cp932("はファイル名として使えません"));
+    WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("はファイル名として使えません"));
     throw plat::EInOutError("I/O error: not a map file name: " + fileName);
   }
   // Everything is read and built into temporaries first: an exception leaves
