@@ -9,6 +9,7 @@
 
 #include "engine/DataFileList.h"
 #include "engine/MapNav.h"
+#include "engine/funcs.h"
 #include "platform/Bytes.h"
 
 // ---- Map file layout (little-endian, no header) ----
@@ -53,10 +54,7 @@ constexpr size_t kMapExitTargetCapacity = 8;
 constexpr size_t kMapMusicCapacity = 65;
 constexpr size_t kMapChipSheetCapacity = 65;
 
-struct TMapPos3 {
-  int32_t X = 0, Y = 0, Z = 0;
-  friend bool operator==(const TMapPos3&, const TMapPos3&) = default;
-};
+using TMapPos3 = TPos3;
 
 struct TMapFileCell {
   std::array<int32_t, kMapTileLayers> Tiles{-1, -1, -1, -1};  // 0..510 chip, else none
