@@ -9,6 +9,7 @@
 #include "engine/globalUni.h"
 #include "platform/Files.h"
 #include "platform/headless/Headless.h"
+#include "shell/Launcher.h"
 #include "shell/Main.h"
 #ifdef SB_HAVE_SDL_PLATFORM
 #include "platform/sdl/SdlPlatform.h"
@@ -44,12 +45,17 @@ int main(int argc, char** argv) {
 #ifndef SB_HAVE_LAUNCHER
     start = true;  // no launcher controls yet: the start button is pressed at once
 #endif
+    TLauncher launcher(form, *platform);
+    form.launcherEvent = [&](const plat::WindowEvent& e) { launcher.HandleEvent(e); };
+    form.launcherPaint = [&] { launcher.Paint(); };
     if (start) {
       try {
         form.StartGame();
       } catch (const std::exception& e) {
         form.AppException(e);
       }
+    } else {
+      launcher.Show();
     }
     RunApplication(form);
     code = form.ExitCode();
