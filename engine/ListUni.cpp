@@ -47,6 +47,39 @@ plat::IWave* LoadInto(std::vector<TSoundList::Entry>& list, const std::string& d
 
 }  // namespace
 
+// ---- TSurfaceList ----
+
+TSurfaceList::TSurfaceList(TK5GL2DEngine* engine) : Engine(engine) {}
+
+TSurfaceList::~TSurfaceList() { FreeSurfaces(); }
+
+TK5GL2DSurface* TSurfaceList::GetSurface(const std::string& name) {
+  if (!plat::FileExists(GraphicsDir + name)) return nullptr;
+  std::string key = plat::UpperAscii(name);
+  for (const Entry& e : entries_)
+    if (e.first == key) return e.second.get();
+  if (!Engine) return nullptr;
+  std::unique_ptr<TK5GL2DSurface> surface = Engine->CreateSurface(0, 0);
+  if (!surface) return nullptr;
+  try {
+    surface->LoadFromFile(plat::ResolvePath(GraphicsDir + key));
+    Engine->SetColorKeyFromTopLeft(surface.get());
+  } catch (const std::exception&) {
+    WriteLog(plat::Cp932("ERR:ビットマップ") + key + plat::Cp932("が読み込めない"));
+    // A bitmap cut short may have left rows behind: keep an empty surface.
+    if (surface->GetWidth() != 0 || surface->GetHeight() != 0) {
+      std::unique_ptr<TK5GL2DSurface> empty = Engine->CreateSurface(0, 0);
+      if (empty) surface = std::move(empty);
+    }
+  }
+  entries_.emplace_back(key, std::move(surface));
+  return entries_.back().second.get();
+}
+
+void TSurfaceList::FreeSurfaces() { entries_.clear(); }
+
+// ---- TSoundList ----
+
 TSoundList::TSoundList() = default;
 
 TSoundList::~TSoundList() {

@@ -9,7 +9,31 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/K5GL2DEngineUnit.h"
 #include "platform/Sound.h"
+
+// Images of the graphics folder, created through the world's engine.
+class TSurfaceList {
+ public:
+  using Entry = std::pair<std::string, std::unique_ptr<TK5GL2DSurface>>;
+
+  explicit TSurfaceList(TK5GL2DEngine* engine);
+  virtual ~TSurfaceList();
+  TSurfaceList(const TSurfaceList&) = delete;
+  TSurfaceList& operator=(const TSurfaceList&) = delete;
+
+  // Cached surface of GraphicsDir + name, colour-keyed from its top-left
+  // pixel; nullptr when the file does not exist. A bitmap that cannot be read
+  // is logged once and stays cached as an empty surface.
+  virtual TK5GL2DSurface* GetSurface(const std::string& name);
+  void FreeSurfaces();
+
+  const std::vector<Entry>& Entries() const { return entries_; }
+  TK5GL2DEngine* Engine;
+
+ private:
+  std::vector<Entry> entries_;
+};
 
 // Sound effects and music. Channel 0 of GameDS carries the music, channel
 // k + 1 the wave at index k of Waves; a wave without a channel (index 63 and
