@@ -37,7 +37,9 @@ class TSurfaceList {
 
 // Sound effects and music. Channel 0 of GameDS carries the music, channel
 // k + 1 the wave at index k of Waves; a wave without a channel (index 63 and
-// beyond) takes the failure path of PlaySound.
+// beyond) takes the failure path of PlaySound. Freeing a wave leaves the
+// channels alone, so a sound that is playing goes on (the SDL component
+// shares a wave's data with the channels that hold it).
 class TSoundList {
  public:
   using Entry = std::pair<std::string, std::unique_ptr<plat::IWave>>;
@@ -74,16 +76,12 @@ class TSoundList {
  private:
   // k + 1 for the last wave cached under name at index k; 1 when none.
   int EffectChannel(const std::string& name) const;
-  void Attach(int channel, plat::IWave* wave);
-  void Detach(const std::vector<Entry>& list);
   void ReportPlayFailure();
 
   std::vector<Entry> waves_;
   std::vector<Entry> musics_;
   int32_t volume_ = 0;
   std::string currentMusic_;
-  // What this cache attached to each channel, so a freed wave is detached first.
-  std::vector<plat::IWave*> attached_;
 };
 
 // Colours ($00BBGGRR), one per message-window line.

@@ -191,22 +191,6 @@ TEST_F(SoundCache, CorruptMusicIsLoggedAndSkipped) {
   EXPECT_THROW(list.GetBGM("bad.wav"), plat::Exception);  // the cache itself reports it
 }
 
-TEST_F(SoundCache, FreedWavesAreDetachedFromTheChannels) {
-  dir.Write("sound/a.wav", kWave);
-  dir.Write("music/m.wav", kWave);
-  {
-    TSoundList list;
-    list.PlaySound("a.wav", false);
-    list.PlayBGM("m.wav");
-    ASSERT_NE(sound.channels[1].wave, nullptr);
-    list.FreeWaves();
-    EXPECT_EQ(sound.channels[1].wave, nullptr);
-    EXPECT_NE(sound.channels[0].wave, nullptr);
-    EXPECT_TRUE(list.Waves().empty());
-  }
-  EXPECT_EQ(sound.channels[0].wave, nullptr);
-}
-
 namespace {
 
 // A 3 x 2 bitmap whose top-left pixel is 7.
