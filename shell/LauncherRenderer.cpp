@@ -66,8 +66,8 @@ void LauncherRenderer::DrawCheckBox(const TControl& c, bool focused) {
       engine_->Line(surface_.get(), bx + 5, by + 7 + k, bx + 9, by + 3 + k, 0);
     }
   }
-  Text(c, c.x + 18, -1, c.enabled ? ToColorRef(cBlack) : ToColorRef(cDim), c.bold);
-  if (focused) Frame(c.x + 16, c.y, c.w - 16, c.h, cFocus);
+  Text(c, c.x + 16, -1, c.enabled ? ToColorRef(cBlack) : ToColorRef(cDim), c.bold);
+  if (focused) Frame(c.x + 15, c.y, c.w - 15, c.h, cFocus);
 }
 
 void LauncherRenderer::DrawButton(const TControl& c, bool focused, bool pressed) {
