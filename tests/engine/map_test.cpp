@@ -278,7 +278,7 @@ TEST_F(MapTest, PlacementCountIsClampedToTheFile) {
 // points stand on floor, spawn lines match the quota.
 TEST_F(MapTest, GeneratedStageMapsHangTogether) {
   datagen::GenerateMaps(dir.path());
-  const TCellPoint startFeet[3] = {{31, 28}, {21, 22}, {16, 23}};
+  const TPoint startFeet[3] = {{31, 28}, {21, 22}, {16, 23}};
   std::set<int> mapNumbers;
   int arenas = 0;
   for (const char* stem : {"test03a", "yuzumise", "st2"}) {
@@ -287,19 +287,19 @@ TEST_F(MapTest, GeneratedStageMapsHangTogether) {
     map.LoadMap(std::string(stem) + ".map");
     EXPECT_EQ(map.Block.KillQuota, 0);
     EXPECT_TRUE(mapNumbers.insert(map.Block.MapNumber).second);
-    for (TCellPoint f : startFeet) EXPECT_NE(map.IsFloor(f.X, f.Y), 0) << f.X << "," << f.Y;
+    for (TPoint f : startFeet) EXPECT_NE(map.IsFloor(f.X, f.Y), 0) << f.X << "," << f.Y;
 
     // Floor cells reachable from the first start point, 4-connected.
     std::vector<bool> seen(kMapCellCount);
-    std::vector<TCellPoint> todo = {startFeet[0]};
+    std::vector<TPoint> todo = {startFeet[0]};
     std::set<int> exitsReached;
     while (!todo.empty()) {
-      TCellPoint p = todo.back();
+      TPoint p = todo.back();
       todo.pop_back();
       if (map.IsFloor(p.X, p.Y) == 0 || seen[size_t(p.Y * 80 + p.X)]) continue;
       seen[size_t(p.Y * 80 + p.X)] = true;
       if (int e = map.GetFileCell(p.X, p.Y).Exit) exitsReached.insert(e);
-      for (TCellPoint d : {TCellPoint{1, 0}, TCellPoint{-1, 0}, TCellPoint{0, 1}, TCellPoint{0, -1}})
+      for (TPoint d : {TPoint{1, 0}, TPoint{-1, 0}, TPoint{0, 1}, TPoint{0, -1}})
         todo.push_back({p.X + d.X, p.Y + d.Y});
     }
     ASSERT_FALSE(exitsReached.empty());

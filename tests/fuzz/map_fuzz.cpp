@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     map.IsBlockedCell(c, b);
     TLineWalk w;
     map.WalkLine(a, b, c, d, w);
-    TCellPoint e;
+    TPoint e;
     map.TraceLine({a, b}, {c, d}, e);
     map.TraceLinePx(a, b, c, d, e);
     map.LineClearPx(a, b, c, d);
