@@ -29,6 +29,26 @@ std::vector<TPoint> Points(const TPointList* list) {
   return out;
 }
 
+// A window of the navigation data as text: '.' floor, the obstacle id (one
+// digit) on blocked cells, 'g' on gaps, 'c' on corner cells of any obstacle.
+std::vector<std::string> Render(const TMapNav& nav, int c0, int r0, int w, int h) {
+  std::vector<std::string> out(size_t(h), std::string(size_t(w), '.'));
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      const TNavCell& cell = nav.NavCells[size_t((r0 + r) * kMapColumns + c0 + c)];
+      if (cell.ObstacleId > 0) out[size_t(r)][size_t(c)] = char('0' + cell.ObstacleId % 10);
+      if (cell.Gap) out[size_t(r)][size_t(c)] = 'g';
+    }
+  for (int k = 0; k < nav.Corners.Count(); ++k) {
+    const TPointList* list = nav.Corners.GetList(k);
+    for (int i = 0; i < list->PointCount(); ++i) {
+      TPoint p = list->GetPoint(i);
+      if (p.X >= c0 && p.X < c0 + w && p.Y >= r0 && p.Y < r0 + h) out[size_t(p.Y - r0)][size_t(p.X - c0)] = 'c';
+    }
+  }
+  return out;
+}
+
 // The plain walk of the end-on-non-floor callback, as the reference.
 int32_t TraceToObstacleReference(const TMapNav& nav, int32_t c1, int32_t r1, int32_t c2, int32_t r2) {
   TPoint last;
@@ -71,6 +91,18 @@ TEST(MapNav, UShapedObstacleIdsGapsAndCorners) {
   TMapNav nav;
   nav.Build(a);
   ASSERT_EQ(nav.ObstacleCount, 2);
+  EXPECT_EQ(Render(nav, 8, 0, 15, 10), (std::vector<std::string>{
+                                          "...............",
+                                          "...........c.c.",
+                                          "............1..",
+                                          "...........c.c.",
+                                          ".c...c.........",
+                                          "..2g2..........",
+                                          "..2g2..........",
+                                          "..222..........",
+                                          ".c...c.........",
+                                          "...............",
+                                      }));
   EXPECT_EQ(nav.ObstacleAt(20, 2), 1);
   for (auto [c, r] : std::vector<std::pair<int, int>>{{10, 5}, {10, 6}, {10, 7}, {11, 7}, {12, 7}, {12, 6}, {12, 5}})
     EXPECT_EQ(nav.ObstacleAt(c, r), 2) << c << "," << r;
@@ -106,6 +138,7 @@ TEST(MapNav, FullWidthWallHasAnEmptyCornerList) {
   nav.Build(a);
   ASSERT_EQ(nav.ObstacleCount, 2);
   ASSERT_EQ(nav.Corners.Count(), 2);
+  EXPECT_EQ(Render(nav, 0, 0, 6, 4), (std::vector<std::string>{"111111", "111111", "......", "......"}));
   EXPECT_EQ(nav.Corners.GetList(0)->PointCount(), 0);
   EXPECT_EQ(Points(nav.Corners.GetList(1)), (std::vector<TPoint>{{39, 9}, {41, 9}, {39, 11}, {41, 11}}));
   EXPECT_EQ(nav.Corners.GetList(2), nullptr);
@@ -122,6 +155,15 @@ TEST(MapNav, DiagonalCellsFormOneObstacle) {
   TMapNav nav;
   nav.Build(a);
   ASSERT_EQ(nav.ObstacleCount, 1);
+  EXPECT_EQ(Render(nav, 28, 8, 7, 7), (std::vector<std::string>{
+                                          ".......",
+                                          ".c.c...",
+                                          "..1.c..",
+                                          ".c.1.c.",
+                                          "..c.1..",
+                                          "...c.c.",
+                                          ".......",
+                                      }));
   EXPECT_EQ(nav.ObstacleAt(30, 10), 1);
   EXPECT_EQ(nav.ObstacleAt(32, 12), 1);
   EXPECT_EQ(Points(nav.Corners.GetList(0)), (std::vector<TPoint>{
