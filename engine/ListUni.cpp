@@ -1,6 +1,5 @@
 #include "engine/ListUni.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -47,6 +46,39 @@ plat::IWave* LoadInto(std::vector<TSoundList::Entry>& list, const std::string& d
 
 }  // namespace
 
+// ---- TSurfaceList ----
+
+TSurfaceList::TSurfaceList(TK5GL2DEngine* engine) : Engine(engine) {}
+
+TSurfaceList::~TSurfaceList() { FreeSurfaces(); }
+
+TK5GL2DSurface* TSurfaceList::GetSurface(const std::string& name) {
+  if (!plat::FileExists(GraphicsDir + name)) return nullptr;
+  std::string key = plat::UpperAscii(name);
+  for (const Entry& e : entries_)
+    if (e.first == key) return e.second.get();
+  if (!Engine) return nullptr;
+  std::unique_ptr<TK5GL2DSurface> surface = Engine->CreateSurface(0, 0);
+  if (!surface) return nullptr;
+  try {
+    surface->LoadFromFile(plat::ResolvePath(GraphicsDir + key));
+    Engine->SetColorKeyFromTopLeft(surface.get());
+  } catch (const std::exception&) {
+    WriteLog(plat::Cp932("ERR:ビットマップ") + key + plat::Cp932("が読み込めない"));
+    // A bitmap cut short may have left rows behind: keep an empty surface.
+    if (surface->GetWidth() != 0 || surface->GetHeight() != 0) {
+      std::unique_ptr<TK5GL2DSurface> empty = Engine->CreateSurface(0, 0);
+      if (empty) surface = std::move(empty);
+    }
+  }
+  entries_.emplace_back(key, std::move(surface));
+  return entries_.back().second.get();
+}
+
+void TSurfaceList::FreeSurfaces() { entries_.clear(); }
+
+// ---- TSoundList ----
+
 TSoundList::TSoundList() = default;
 
 TSoundList::~TSoundList() {
@@ -79,24 +111,6 @@ int TSoundList::EffectChannel(const std::string& name) const {
   return k + 1;
 }
 
-void TSoundList::Attach(int channel, plat::IWave* wave) {
-  if (channel < 0) return;
-  if (attached_.size() <= size_t(channel)) attached_.resize(size_t(channel) + 1, nullptr);
-  attached_[size_t(channel)] = wave;
-}
-
-void TSoundList::Detach(const std::vector<Entry>& list) {
-  for (size_t c = 0; c < attached_.size(); ++c) {
-    plat::IWave* w = attached_[c];
-    if (!w) continue;
-    bool ours = std::any_of(list.begin(), list.end(), [w](const Entry& e) { return e.second.get() == w; });
-    if (!ours) continue;
-    if (GameDS)
-      if (plat::ISoundChannel* ch = GameDS->Channel(int(c))) ch->SetWaveData(nullptr);
-    attached_[c] = nullptr;
-  }
-}
-
 void TSoundList::ReportPlayFailure() {
   std::string path = ExePath + kErrorFile;
   if (!plat::FileExists(path)) throw plat::EInOutError("File not found: " + path);
@@ -114,7 +128,6 @@ void TSoundList::PlaySound(const std::string& name, bool loop) {
     ch->SetFrequencyRatio(1.0f);
     plat::IWave* wave = GetWave(name);
     ch->SetWaveData(wave);
-    Attach(c, wave);
     ch->Stop();
     ch->SetPosition(0);
     if (loop) ch->PlayLooping();
@@ -134,7 +147,6 @@ void TSoundList::PlaySoundFreq(const std::string& name, float ratio) {
     ch->SetFrequencyRatio(ratio);
     plat::IWave* wave = GetWave(name);
     ch->SetWaveData(wave);
-    Attach(c, wave);
     ch->Play();
   } catch (const std::exception&) {
     ReportPlayFailure();
@@ -155,7 +167,6 @@ void TSoundList::PlayBGM(const std::string& name) {
   plat::ISoundChannel* ch = GameDS ? GameDS->Channel(0) : nullptr;
   if (!ch) return;
   ch->SetWaveData(wave);
-  Attach(0, wave);
   ch->SetVolume(volume_);
   ch->PlayLooping();
 }
@@ -173,12 +184,10 @@ void TSoundList::SetVolume(int32_t v) {
 }
 
 void TSoundList::FreeWaves() {
-  Detach(waves_);
   waves_.clear();
 }
 
 void TSoundList::FreeBGMs() {
-  Detach(musics_);
   musics_.clear();
 }
 

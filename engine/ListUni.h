@@ -9,11 +9,37 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/K5GL2DEngineUnit.h"
 #include "platform/Sound.h"
+
+// Images of the graphics folder, created through the world's engine.
+class TSurfaceList {
+ public:
+  using Entry = std::pair<std::string, std::unique_ptr<TK5GL2DSurface>>;
+
+  explicit TSurfaceList(TK5GL2DEngine* engine);
+  virtual ~TSurfaceList();
+  TSurfaceList(const TSurfaceList&) = delete;
+  TSurfaceList& operator=(const TSurfaceList&) = delete;
+
+  // Cached surface of GraphicsDir + name, colour-keyed from its top-left
+  // pixel; nullptr when the file does not exist. A bitmap that cannot be read
+  // is logged once and stays cached as an empty surface.
+  virtual TK5GL2DSurface* GetSurface(const std::string& name);
+  void FreeSurfaces();
+
+  const std::vector<Entry>& Entries() const { return entries_; }
+  TK5GL2DEngine* Engine;
+
+ private:
+  std::vector<Entry> entries_;
+};
 
 // Sound effects and music. Channel 0 of GameDS carries the music, channel
 // k + 1 the wave at index k of Waves; a wave without a channel (index 63 and
-// beyond) takes the failure path of PlaySound.
+// beyond) takes the failure path of PlaySound. Freeing a wave leaves the
+// channels alone, so a sound that is playing goes on (the SDL component
+// shares a wave's data with the channels that hold it).
 class TSoundList {
  public:
   using Entry = std::pair<std::string, std::unique_ptr<plat::IWave>>;
@@ -50,16 +76,12 @@ class TSoundList {
  private:
   // k + 1 for the last wave cached under name at index k; 1 when none.
   int EffectChannel(const std::string& name) const;
-  void Attach(int channel, plat::IWave* wave);
-  void Detach(const std::vector<Entry>& list);
   void ReportPlayFailure();
 
   std::vector<Entry> waves_;
   std::vector<Entry> musics_;
   int32_t volume_ = 0;
   std::string currentMusic_;
-  // What this cache attached to each channel, so a freed wave is detached first.
-  std::vector<plat::IWave*> attached_;
 };
 
 // Colours ($00BBGGRR), one per message-window line.

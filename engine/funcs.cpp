@@ -32,6 +32,48 @@ uint8_t MakeDrawFlags(bool transparent, bool mirror, uint8_t effect) {
   return flags;
 }
 
+// ---- Draw wrappers ----
+
+void FillRectColor(TK5GL2DEngine* engine, TK5GL2DSurface* surface, const TRect& r, int32_t color, uint8_t flags) {
+  if (!DrawEnabled || !engine || !surface) return;
+  surface->SetColor(color);
+  engine->RectangleXYWH(surface, RectToXYWH(r), uint8_t(flags | dfFill));
+}
+
+void FillRectEffect(TK5GL2DEngine* engine, TK5GL2DSurface* surface, const TRect& r, int32_t color, double level,
+                    uint8_t effect, uint8_t flags) {
+  if (!DrawEnabled || !engine || !surface) return;
+  surface->SetLevel(level);
+  FillRectColor(engine, surface, r, color, uint8_t(flags | MakeDrawFlags(false, false, effect)));
+}
+
+void StretchDrawSurface(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurface* dest, const TRect& srcRect,
+                        const TRect& destRect, uint8_t flags) {
+  if (!DrawEnabled || !engine || !src || !dest) return;
+  engine->StretchDraw(dest, RectToXYWH(destRect), src, RectToXYWH(srcRect), flags);
+}
+
+void DrawSurface(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurface* dest, int32_t x, int32_t y,
+                 const TRect& srcRect, uint8_t flags) {
+  if (!DrawEnabled || !engine || !src || !dest) return;
+  engine->Draw(dest, x, y, src, RectToXYWH(srcRect), flags);
+}
+
+void DrawSurfaceEx(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurface* dest, int32_t x, int32_t y,
+                   const TRect& srcRect, bool transparent, bool mirror, double level, uint8_t effect) {
+  if (!DrawEnabled || !engine || !src || !dest) return;
+  src->SetLevel(level);
+  DrawSurface(engine, src, dest, x, y, srcRect, MakeDrawFlags(transparent, mirror, effect));
+}
+
+void DrawSurfaceRotated(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurface* dest, int32_t x, int32_t y,
+                        const TRect& srcRect, const TPoint& center, double angle, uint8_t flags) {
+  if (!DrawEnabled || !engine || !src || !dest) return;
+  src->SetCenter(center);
+  src->SetAngle(angle);
+  DrawSurface(engine, src, dest, x, y, srcRect, uint8_t(flags | dfRotate));
+}
+
 // ---- Angles ----
 
 namespace {
@@ -132,6 +174,21 @@ int32_t DistanceXZ(const TPos3& a, const TPos3& b) {
 
 int32_t Pos3Length(const TPos3& p) { return RoundSqrt(plat::WrapAdd(plat::WrapAdd(Sq(p.X), Sq(p.Y)), Sq(p.Z))); }
 
+int32_t PointDistance(const TPoint& a, const TPoint& b) {
+  int32_t dx = plat::WrapSub(a.X, b.X), dy = plat::WrapSub(a.Y, b.Y);
+  return RoundSqrt(plat::WrapAdd(Sq(dx), Sq(dy)));
+}
+
+TRect BoundsToRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  return MakeRect(x, y, plat::WrapAdd(x, w), plat::WrapAdd(y, h));
+}
+
+int32_t RectWidthAbs(const TRect& r) { return Abs32(plat::WrapSub(r.Left, r.Right)); }
+
+bool RectsOverlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
+}
+
 int32_t MaxInt2(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t MinInt2(int32_t a, int32_t b) { return a < b ? a : b; }
 
@@ -161,6 +218,24 @@ std::string IntToWideDigits(int32_t value) {
     out += char(79 + (c - '0'));
   }
   return out;
+}
+
+void TextOutBordered(TK5Canvas* canvas, int32_t x, int32_t y, const std::string& text, plat::ColorRef textColor,
+                     plat::ColorRef borderColor, uint8_t align) {
+  if (!canvas) return;
+  canvas->SetBrushClear(true);
+  int32_t w = 0;
+  if (align & (4 | 1)) w = canvas->TextWidth(text);
+  if (align & 4) x = 320 - w;
+  if (align & 1) x = (320 - w) / 2;
+  if (align & 2) x = 0;
+  canvas->SetFontColor(borderColor);
+  canvas->TextOut(x + 1, y, text);
+  canvas->TextOut(x - 1, y, text);
+  canvas->TextOut(x, y + 1, text);
+  canvas->TextOut(x, y - 1, text);
+  canvas->SetFontColor(textColor);
+  canvas->TextOut(x, y, text);
 }
 
 // ---- Files ----

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/K5GL2DEngineUnit.h"
+#include "gfx/K5Utils.h"
+
 constexpr const char* kRunLog = "RIMLOG.txt";
 
 // ---- Draw switch and flags ----
@@ -21,6 +24,25 @@ constexpr uint8_t kEffectMultiply = 8;
 // 8 when mirrored, 1 when not transparent; the effect bit (2 -> 32, 4 -> 16,
 // 8 -> 64) only while the translucency option is on.
 uint8_t MakeDrawFlags(bool transparent, bool mirror, uint8_t effect);
+
+// ---- Draw wrappers: nothing happens while DrawEnabled is false, or without
+// an engine or a surface. Rectangles are converted with RectToXYWH. ----
+
+// Surface's colour := color; a filled rectangle (flags or 2).
+void FillRectColor(TK5GL2DEngine* engine, TK5GL2DSurface* surface, const TRect& r, int32_t color, uint8_t flags);
+// Surface's level := level; FillRectColor with flags or MakeDrawFlags(false, false, effect).
+void FillRectEffect(TK5GL2DEngine* engine, TK5GL2DSurface* surface, const TRect& r, int32_t color, double level,
+                    uint8_t effect, uint8_t flags);
+void StretchDrawSurface(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurface* dest, const TRect& srcRect,
+                        const TRect& destRect, uint8_t flags);
+void DrawSurface(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurface* dest, int32_t x, int32_t y,
+                 const TRect& srcRect, uint8_t flags);
+// Source's level := level; DrawSurface with MakeDrawFlags(transparent, mirror, effect).
+void DrawSurfaceEx(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurface* dest, int32_t x, int32_t y,
+                   const TRect& srcRect, bool transparent, bool mirror, double level, uint8_t effect);
+// Source's centre and angle (radians) set; DrawSurface with flags or 4.
+void DrawSurfaceRotated(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurface* dest, int32_t x, int32_t y,
+                        const TRect& srcRect, const TPoint& center, double angle, uint8_t flags);
 
 // ---- Angles (1024 steps a turn, 0 = +x, 256 = +y) ----
 
@@ -55,6 +77,11 @@ int32_t DistanceXZ(const TPos3& a, const TPos3& b);
 int32_t Pos3Length(const TPos3& p);
 int32_t MaxInt2(int32_t a, int32_t b);
 int32_t MinInt2(int32_t a, int32_t b);
+int32_t PointDistance(const TPoint& a, const TPoint& b);
+TRect BoundsToRect(int32_t x, int32_t y, int32_t w, int32_t h);
+int32_t RectWidthAbs(const TRect& r);
+// Strict: rectangles that only touch do not overlap.
+bool RectsOverlap(const TRect& a, const TRect& b);
 // v lowered to max, then raised to min (min wins when min > max).
 int32_t Clamp(int32_t v, int32_t max, int32_t min);
 
@@ -66,6 +93,12 @@ std::string IntToStrZero(int32_t value, int32_t width);
 // Full-width CP932 digits (bytes 130, 79 + d per digit). A negative value
 // gets a full-width minus before the digits.
 std::string IntToWideDigits(int32_t value);
+
+// Text with a 1-pixel border in the canvas's font, without background.
+// Align: 4 right-aligned in 320 pixels, then 1 centred, then 2 at x = 0 (the
+// later test wins); otherwise at x. Nothing happens without a canvas.
+void TextOutBordered(TK5Canvas* canvas, int32_t x, int32_t y, const std::string& text, plat::ColorRef textColor,
+                     plat::ColorRef borderColor, uint8_t align);
 
 // ---- Files ----
 

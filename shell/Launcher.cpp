@@ -8,14 +8,14 @@
 
 namespace {
 
-TControl Check(const char* name, const char* caption, int32_t x, int32_t y) {
+TControl Check(const char* name, const char* caption, int32_t x, int32_t y, int32_t w) {
   TControl c;
   c.kind = TControl::CheckBox;
   c.name = name;
   c.caption = plat::Cp932(caption);
   c.x = x;
   c.y = y;
-  c.w = 132;
+  c.w = w;
   c.h = 16;
   return c;
 }
@@ -67,13 +67,13 @@ void TLauncher::BuildPanel() {
   head.centred = true;
   head.background = plat::Rgb(255, 255, 255);
   panel_.Add(head);
-  panel_.Add(Check("chDoEnlarge", "高解像度モード", 2, 24));
-  panel_.Add(Check("chDoAlpha", "半透明処理を行う", 2, 42));
-  panel_.Add(Check("chPlaySound", "効果音を鳴らす", 2, 60));
-  panel_.Add(Check("chPlayBGM", "BGMを鳴らす", 2, 78));
-  panel_.Add(Check("chFull", "フルスクリーンモード", 134, 24));
-  panel_.Add(Check("chUseDI", "DirectInputを使う", 134, 42));
-  panel_.Add(Check("cbUseSystem", "システムメモリを使う", 134, 60));
+  panel_.Add(Check("chDoEnlarge", "高解像度モード", 2, 24, 124));
+  panel_.Add(Check("chDoAlpha", "半透明処理を行う", 2, 42, 124));
+  panel_.Add(Check("chPlaySound", "効果音を鳴らす", 2, 60, 124));
+  panel_.Add(Check("chPlayBGM", "BGMを鳴らす", 2, 78, 124));
+  panel_.Add(Check("chFull", "フルスクリーンモード", 128, 24, 138));
+  panel_.Add(Check("chUseDI", "DirectInputを使う", 128, 42, 138));
+  panel_.Add(Check("cbUseSystem", "システムメモリを使う", 128, 60, 138));
   TControl& start = panel_.Add(Push("bStart", "ゲームをはじめる", 4, 100, 128, 26));
   start.bold = true;
   start.textColor = plat::Rgb(255, 0, 0);

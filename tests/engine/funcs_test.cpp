@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/globalUni.h"
+#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/headless/Headless.h"
@@ -20,7 +21,157 @@ class FuncsFiles : public ::testing::Test {
   testing_support::TempDir dir;
 };
 
+// The 8-bit engine with its drawing calls written down.
+class LoggingEngine : public TK5GL2D8BitsTableEffectEngine {
+ public:
+  struct Call {
+    std::string op;
+    TK5GL2DSurface* target;
+    TK5GL2DSurface* source;
+    int32_t x, y;
+    TK5XYWHRect a, b;
+    uint8_t flags;
+  };
+  void RectangleXYWH(TK5GL2DSurface* s, const TK5XYWHRect& r, uint8_t flags) override {
+    calls.push_back({"rect", s, nullptr, 0, 0, r, {}, flags});
+  }
+  void Draw(TK5GL2DSurface* dest, int32_t x, int32_t y, TK5GL2DSurface* src, const TK5XYWHRect& r,
+            uint8_t flags) override {
+    calls.push_back({"draw", dest, src, x, y, r, {}, flags});
+  }
+  void StretchDraw(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src, const TK5XYWHRect& r,
+                   uint8_t flags) override {
+    calls.push_back({"stretch", dest, src, 0, 0, d, r, flags});
+  }
+  std::vector<Call> calls;
+};
+
+class DrawWrappers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGlobals();
+    DrawEnabled = true;
+    AlphaOpt = true;
+  }
+  void TearDown() override {
+    DrawEnabled = true;
+    ResetGlobals();
+  }
+  LoggingEngine engine;
+  std::unique_ptr<TK5GL2DSurface> src = engine.CreateSurface(8, 8);
+  std::unique_ptr<TK5GL2DSurface> dest = engine.CreateSurface(16, 16);
+};
+
+// Text calls with their position and colour.
+class PlacedText : public plat::ITextRenderer {
+ public:
+  void TextOut(plat::Image8&, int32_t x, int32_t y, std::string_view t, const plat::FontSpec&,
+               plat::ColorRef c) override {
+    calls.push_back({x, y, c, std::string(t)});
+  }
+  int32_t TextWidth(std::string_view t, const plat::FontSpec&) override { return int32_t(t.size()) * 6; }
+  int32_t TextHeight(std::string_view, const plat::FontSpec&) override { return 12; }
+  struct Call {
+    int32_t x, y;
+    plat::ColorRef color;
+    std::string text;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
+};
+
 }  // namespace
+
+TEST_F(DrawWrappers, PassConvertedRectanglesAndFlags) {
+  const TRect r = MakeRect(2, 3, 7, 5);
+  const TK5XYWHRect xywh = MakeXYWH(2, 3, 5, 2);
+  FillRectColor(&engine, dest.get(), r, 42, 1);
+  EXPECT_EQ(dest->GetColor(), 42);
+  FillRectEffect(&engine, dest.get(), r, 9, 0.5, 4, 0);
+  EXPECT_DOUBLE_EQ(dest->GetLevel(), 0.5);
+  DrawSurface(&engine, src.get(), dest.get(), -4, 6, r, 8);
+  DrawSurfaceEx(&engine, src.get(), dest.get(), 1, 2, r, true, true, 0.25, 2);
+  EXPECT_DOUBLE_EQ(src->GetLevel(), 0.25);
+  DrawSurfaceRotated(&engine, src.get(), dest.get(), 3, 4, r, MakePoint(4, 4), 1.5, 1);
+  EXPECT_EQ(src->GetCenter(), MakePoint(4, 4));
+  EXPECT_DOUBLE_EQ(src->GetAngle(), 1.5);
+  StretchDrawSurface(&engine, src.get(), dest.get(), r, MakeRect(0, 0, 16, 8), 1);
+
+  ASSERT_EQ(engine.calls.size(), 6u);
+  const auto& c = engine.calls;
+  EXPECT_EQ(c[0].op, "rect");
+  EXPECT_EQ(c[0].a, xywh);
+  EXPECT_EQ(c[0].flags, 1 | 2);
+  EXPECT_EQ(c[1].flags, 1 | 2 | 16);  // MakeDrawFlags(false, false, blend)
+  EXPECT_EQ(c[2].op, "draw");
+  EXPECT_EQ(c[2].source, src.get());
+  EXPECT_EQ(c[2].target, dest.get());
+  EXPECT_EQ(c[2].x, -4);
+  EXPECT_EQ(c[2].a, xywh);
+  EXPECT_EQ(c[2].flags, 8);
+  EXPECT_EQ(c[3].flags, 8 | 32);
+  EXPECT_EQ(c[4].flags, 1 | 4);
+  EXPECT_EQ(c[5].op, "stretch");
+  EXPECT_EQ(c[5].a, MakeXYWH(0, 0, 16, 8));
+  EXPECT_EQ(c[5].b, xywh);
+}
+
+TEST_F(DrawWrappers, DoNothingWhileDrawingIsOffOrWithoutSurfaces) {
+  DrawEnabled = false;
+  src->SetLevel(0.75);
+  dest->SetColor(3);
+  const TRect r = MakeRect(0, 0, 4, 4);
+  DrawSurfaceEx(&engine, src.get(), dest.get(), 0, 0, r, false, false, 0.1, 4);
+  DrawSurfaceRotated(&engine, src.get(), dest.get(), 0, 0, r, MakePoint(1, 1), 2.0, 0);
+  FillRectEffect(&engine, dest.get(), r, 5, 0.1, 4, 0);
+  FillRectColor(&engine, dest.get(), r, 5, 0);
+  DrawSurface(&engine, src.get(), dest.get(), 0, 0, r, 0);
+  StretchDrawSurface(&engine, src.get(), dest.get(), r, r, 0);
+  EXPECT_DOUBLE_EQ(src->GetLevel(), 0.75);
+  EXPECT_EQ(src->GetCenter(), MakePoint(0, 0));
+  EXPECT_EQ(dest->GetColor(), 3);
+  DrawEnabled = true;
+  DrawSurfaceEx(&engine, nullptr, dest.get(), 0, 0, r, false, false, 0.1, 4);
+  DrawSurface(&engine, src.get(), nullptr, 0, 0, r, 0);
+  FillRectColor(&engine, nullptr, r, 5, 0);
+  DrawSurface(nullptr, src.get(), dest.get(), 0, 0, r, 0);
+  EXPECT_TRUE(engine.calls.empty());
+}
+
+TEST(Text, BorderedTextAlignment) {
+  PlacedText text;
+  k5::SetTextRenderer(&text);
+  auto surface = TK5GL2D8BitsTableEffectEngine().CreateSurface(320, 40);
+  TK5Canvas* canvas = surface->GetCanvas();
+  ASSERT_NE(canvas, nullptr);
+  using C = PlacedText::Call;
+  TextOutBordered(canvas, 50, 10, "abcd", 0xFFFFFF, 0x000000, 0);
+  EXPECT_TRUE(canvas->BrushClear);
+  EXPECT_EQ(text.calls, (std::vector<C>{{51, 10, 0, "abcd"}, {49, 10, 0, "abcd"}, {50, 11, 0, "abcd"},
+                                        {50, 9, 0, "abcd"}, {50, 10, 0xFFFFFF, "abcd"}}));
+  struct Case {
+    uint8_t align;
+    int32_t x;
+  };
+  // 4 right, 1 centred (wins over 4), 2 at the left edge (wins over both).
+  for (Case c : {Case{4, 320 - 24}, Case{5, (320 - 24) / 2}, Case{3, 0}, Case{6, 0}, Case{7, 0}}) {
+    text.calls.clear();
+    TextOutBordered(canvas, 50, 0, "abcd", 1, 2, c.align);
+    ASSERT_EQ(text.calls.size(), 5u);
+    EXPECT_EQ(text.calls[4].x, c.x) << int(c.align);
+  }
+  TextOutBordered(nullptr, 0, 0, "x", 0, 0, 0);
+  k5::SetTextRenderer(nullptr);
+}
+
+TEST(Values, RectanglesAndPoints) {
+  EXPECT_FALSE(RectsOverlap(MakeRect(0, 0, 10, 10), MakeRect(10, 0, 20, 10)));
+  EXPECT_FALSE(RectsOverlap(MakeRect(0, 0, 10, 10), MakeRect(0, 10, 10, 20)));
+  EXPECT_TRUE(RectsOverlap(MakeRect(0, 0, 10, 10), MakeRect(9, 9, 20, 20)));
+  EXPECT_EQ(BoundsToRect(3, 4, 5, 6), MakeRect(3, 4, 8, 10));
+  EXPECT_EQ(RectWidthAbs(MakeRect(10, 0, 3, 0)), 7);
+  EXPECT_EQ(PointDistance(MakePoint(1, 1), MakePoint(4, 5)), 5);
+}
 
 TEST(ArcTan, TableAtItsBoundaries) {
   BuildArcTanTable();

@@ -5,6 +5,8 @@
 
 #include "engine/funcs.h"
 #include "engine/globalUni.h"
+#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "platform/Bmp8.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/headless/Headless.h"
@@ -189,20 +191,60 @@ TEST_F(SoundCache, CorruptMusicIsLoggedAndSkipped) {
   EXPECT_THROW(list.GetBGM("bad.wav"), plat::Exception);  // the cache itself reports it
 }
 
-TEST_F(SoundCache, FreedWavesAreDetachedFromTheChannels) {
-  dir.Write("sound/a.wav", kWave);
-  dir.Write("music/m.wav", kWave);
-  {
-    TSoundList list;
-    list.PlaySound("a.wav", false);
-    list.PlayBGM("m.wav");
-    ASSERT_NE(sound.channels[1].wave, nullptr);
-    list.FreeWaves();
-    EXPECT_EQ(sound.channels[1].wave, nullptr);
-    EXPECT_NE(sound.channels[0].wave, nullptr);
-    EXPECT_TRUE(list.Waves().empty());
+namespace {
+
+// A 3 x 2 bitmap whose top-left pixel is 7.
+std::string SmallBitmap() {
+  uint8_t pixels[2][4] = {{7, 1, 2, 0}, {3, 4, 5, 0}};
+  plat::RGBQuad colors[256]{};
+  plat::Image8 img{&pixels[0][0], 3, 2, 4, colors};
+  std::vector<uint8_t> bmp = plat::EncodeBmp8(img);
+  return std::string(bmp.begin(), bmp.end());
+}
+
+class SurfaceCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGlobals();
+    SetFolders(dir.path());
   }
-  EXPECT_EQ(sound.channels[0].wave, nullptr);
+  void TearDown() override { ResetGlobals(); }
+  testing_support::TempDir dir;
+  TK5GL2D8BitsTableEffectEngine engine;
+};
+
+}  // namespace
+
+TEST_F(SurfaceCache, SpellingsShareOneColourKeyedSurface) {
+  dir.Write("graphics/Chara.BMP", SmallBitmap());
+  TSurfaceList list(&engine);
+  TK5GL2DSurface* s = list.GetSurface("chara.bmp");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetWidth(), 3);
+  EXPECT_EQ(s->GetHeight(), 2);
+  EXPECT_EQ(s->GetTransparentColor(), 7);
+  EXPECT_EQ(list.GetSurface("CHARA.bmp"), s);
+  ASSERT_EQ(list.Entries().size(), 1u);
+  EXPECT_EQ(list.Entries()[0].first, "CHARA.BMP");
+  EXPECT_EQ(list.GetSurface("none.bmp"), nullptr);
+  EXPECT_EQ(list.Entries().size(), 1u);
+  EXPECT_EQ(dir.Read(kRunLog), "");
+}
+
+TEST_F(SurfaceCache, BrokenBitmapsAreCachedEmptyAndLoggedOnce) {
+  std::string cut = SmallBitmap();
+  cut.resize(cut.size() - 3);  // the first row is missing
+  dir.Write("graphics/cut.bmp", cut);
+  dir.Write("graphics/junk.bmp", "not a bitmap");
+  TSurfaceList list(&engine);
+  for (const char* name : {"cut.bmp", "Junk.bmp"}) {
+    TK5GL2DSurface* s = list.GetSurface(name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_EQ(s->GetWidth(), 0);
+    EXPECT_EQ(s->GetHeight(), 0);
+    EXPECT_EQ(list.GetSurface(name), s);
+  }
+  EXPECT_EQ(dir.Read(kRunLog), plat::Cp932("ERR:ビットマップCUT.BMPが読み込めない\r\nERR:ビットマップJUNK.BMPが読み込めない\r\n"));
 }
 
 TEST(SmallLists, ColoursAndFrames) {
