@@ -10,7 +10,7 @@ inline int32_t CellIndex(int32_t c, int32_t r) { return r * kMapColumns + c; }
 inline int32_t Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // Ends the walk at the cell before the first blocked one (gaps count as blocked).
-void StopAtBlocked(void* context, TCellPoint, TCellPoint to, TCellPoint& cur, int32_t stepX, int32_t stepY,
+void StopAtBlocked(void* context, TPoint, TPoint to, TPoint& cur, int32_t stepX, int32_t stepY,
                    bool& stop) {
   const TMapNav* nav = static_cast<const TMapNav*>(context);
   stop = true;
@@ -24,13 +24,13 @@ void StopAtBlocked(void* context, TCellPoint, TCellPoint to, TCellPoint& cur, in
 
 }  // namespace
 
-void WalkGridLine(TCellPoint From, TCellPoint To, TCellPoint& Last, TGridStepProc Step, void* Context) {
+void WalkGridLine(TPoint From, TPoint To, TPoint& Last, TGridStepProc Step, void* Context) {
   // Deltas in 64 bits: the walk stays between From and To, whatever they are.
   const int64_t dc = int64_t(To.X) - From.X;
   const int64_t dr = int64_t(To.Y) - From.Y;
   const int32_t sc = Sign(dc), sr = Sign(dr);
   const int64_t ac = std::llabs(dc), ar = std::llabs(dr);
-  TCellPoint cur = From;
+  TPoint cur = From;
   bool stop = false;
   Step(Context, From, To, cur, 0, 0, stop);
   Last = cur;
@@ -240,15 +240,15 @@ void TMapNav::WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TLineWalk
   result.EndRow = r;
 }
 
-void TMapNav::TraceLine(TCellPoint from, TCellPoint to, TCellPoint& end) const {
+void TMapNav::TraceLine(TPoint from, TPoint to, TPoint& end) const {
   // Every cell outside the grid is blocked, so this walk never leaves it.
   WalkGridLine(from, to, end, StopAtBlocked, const_cast<TMapNav*>(this));
 }
 
 bool TMapNav::LineClear(int32_t c1, int32_t r1, int32_t c2, int32_t r2) const {
-  TCellPoint end;
+  TPoint end;
   TraceLine({c1, r1}, {c2, r2}, end);
-  return end == TCellPoint{c2, r2};
+  return end == TPoint{c2, r2};
 }
 
 int32_t TMapNav::TraceToObstacle(int32_t c1, int32_t r1, int32_t c2, int32_t r2) const {
@@ -260,7 +260,7 @@ int32_t TMapNav::TraceToObstacle(int32_t c1, int32_t r1, int32_t c2, int32_t r2)
   // The answer is that of the plain walk.
   const int64_t dc = int64_t(c2) - c1, dr = int64_t(r2) - r1;
   const int32_t sc = Sign(dc), sr = Sign(dr);
-  const TCellPoint to{c2, r2};
+  const TPoint to{c2, r2};
 
   // Result when the walk stands on (c, r); false to go on.
   auto gone = [&](int64_t c, int64_t r) {
@@ -328,6 +328,6 @@ bool TMapNav::LineClearPx(int32_t x1, int32_t z1, int32_t x2, int32_t z2) const 
   return LineClear(PixelToCell(x1), PixelToCell(z1), PixelToCell(x2), PixelToCell(z2));
 }
 
-void TMapNav::TraceLinePx(int32_t x1, int32_t z1, int32_t x2, int32_t z2, TCellPoint& end) const {
+void TMapNav::TraceLinePx(int32_t x1, int32_t z1, int32_t x2, int32_t z2, TPoint& end) const {
   TraceLine({PixelToCell(x1), PixelToCell(z1)}, {PixelToCell(x2), PixelToCell(z2)}, end);
 }

@@ -8,17 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/K5Utils.h"
+
 constexpr int32_t kMapColumns = 80;
 constexpr int32_t kMapRows = 30;
 constexpr int32_t kMapCellCount = kMapColumns * kMapRows;  // 2,400
 constexpr int32_t kMapCellPixels = 16;
 
-// A cell point: X = column, Y = row.
-struct TCellPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-  friend bool operator==(const TCellPoint&, const TCellPoint&) = default;
-};
+// Cell points are TPoint: X = column, Y = row.
+using k5::TPoint;
+
 
 struct TNavCell {
   uint8_t Attribute = 0;   // copy of the file cell's attribute: 0 blocked
@@ -29,17 +28,17 @@ struct TNavCell {
 // Cell points of one obstacle's corner waypoints.
 class TPointList {
  public:
-  void AddPoint(TCellPoint p) { points_.push_back(p); }
+  void AddPoint(TPoint p) { points_.push_back(p); }
   void FreePoints() { points_.clear(); }
   int32_t PointCount() const { return static_cast<int32_t>(points_.size()); }
   // (-16, -16) when i is outside 0..PointCount - 1.
-  TCellPoint GetPoint(int32_t i) const {
+  TPoint GetPoint(int32_t i) const {
     if (i < 0 || i >= PointCount()) return {-16, -16};
     return points_[size_t(i)];
   }
 
  private:
-  std::vector<TCellPoint> points_;
+  std::vector<TPoint> points_;
 };
 
 // Owning list of point lists; index = obstacle id - 1.
@@ -70,14 +69,14 @@ struct TLineWalk {
 // Step callback of WalkGridLine: Cur is the cell just entered (the callback may
 // change it), StepX/StepY the step that led there (both 0 on the first call);
 // setting Stop ends the walk.
-using TGridStepProc = void (*)(void* Context, TCellPoint From, TCellPoint To, TCellPoint& Cur, int32_t StepX,
+using TGridStepProc = void (*)(void* Context, TPoint From, TPoint To, TPoint& Cur, int32_t StepX,
                                int32_t StepY, bool& Stop);
 
 // Four-connected staircase walk from From towards To, the minor-axis step
 // before the major-axis step of each iteration. It has no end test of its own:
 // the callback must stop it (at the latest on reaching To). Last is the cell of
 // the last callback, as the callback left it.
-void WalkGridLine(TCellPoint From, TCellPoint To, TCellPoint& Last, TGridStepProc Step, void* Context);
+void WalkGridLine(TPoint From, TPoint To, TPoint& Last, TGridStepProc Step, void* Context);
 
 class TMapNav {
  public:
@@ -102,14 +101,14 @@ class TMapNav {
   void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TLineWalk& result) const;
   // The last passable cell before the first blocked one; To when clear; From
   // when From itself is blocked.
-  void TraceLine(TCellPoint from, TCellPoint to, TCellPoint& end) const;
+  void TraceLine(TPoint from, TPoint to, TPoint& end) const;
   bool LineClear(int32_t c1, int32_t r1, int32_t c2, int32_t r2) const;
   // Obstacle id of the first blocked cell on the line; 0 when the line reaches
   // (c2, r2) on floor; -1 when it ends outside the grid.
   int32_t TraceToObstacle(int32_t c1, int32_t r1, int32_t c2, int32_t r2) const;
   // Pixel variants: cells are the points' logical shift right by 4.
   bool LineClearPx(int32_t x1, int32_t z1, int32_t x2, int32_t z2) const;
-  void TraceLinePx(int32_t x1, int32_t z1, int32_t x2, int32_t z2, TCellPoint& end) const;
+  void TraceLinePx(int32_t x1, int32_t z1, int32_t x2, int32_t z2, TPoint& end) const;
 
  protected:
   void BuildObstacles();

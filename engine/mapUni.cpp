@@ -157,7 +157,43 @@ bool IsBareFileName(std::string_view name) {
   return true;
 }
 
-TMAP::TMAP() = default;
+TMAP::TMAP() {
+  for (int32_t t = 0; t < kMapChipCount; ++t)
+    ChipRects[size_t(t)] = MakeRect((t % 16) * 16, (t / 16) * 16, (t % 16) * 16 + 16, (t / 16) * 16 + 16);
+}
+
+TMAP::TMAP(TK5GL2DEngine* engine, TK5GL2DSurface* target) : TMAP() {
+  Engine = engine;
+  Target = target;
+  if (Engine != nullptr) {
+    ChipSheet = LoadChipSheet(DefaultChipFile);
+    MapSurface = Engine->CreateSurface(kMapWidthPixels, kMapHeightPixels);
+  }
+}
+
+std::unique_ptr<TK5GL2DSurface> TMAP::LoadChipSheet(const std::string& fileName) const {
+  // The sheet keeps the surface's default transparent colour (index 0).
+  std::unique_ptr<TK5GL2DSurface> sheet = Engine->CreateSurface(0, 0);
+  sheet->LoadFromFile(GraphicsDir + fileName);
+  return sheet;
+}
+
+void TMAP::RenderTiles() {
+  if (Engine == nullptr || MapSurface == nullptr || ChipSheet == nullptr) return;
+  // Not cleared first: a cell without tiles shows what the picture held.
+  for (int32_t r = 0; r < kMapRows; ++r)
+    for (int32_t c = 0; c < kMapColumns; ++c)
+      for (int32_t t : Block.Cell(c, r).Tiles)
+        if (t >= 0 && t <= 510)
+          Engine->Draw(MapSurface.get(), c * kMapCellPixels, r * kMapCellPixels, ChipSheet.get(),
+                       RectToXYWH(ChipRects[size_t(t)]), 0);
+}
+
+void TMAP::DrawView() {
+  if (Engine == nullptr || MapSurface == nullptr || Target == nullptr) return;
+  Engine->Draw(Target, 0, 0, MapSurface.get(), MakeXYWH(ScrollX / 1000, ScrollY / 1000, kMapViewWidth, kMapViewHeight),
+               dfOpaque);
+}
 
 void TMAP::LoadMap(const std::string& fileName) {
   if (!IsBareFileName(fileName)) {
@@ -175,6 +211,8 @@ void TMAP::LoadMap(const std::string& fileName) {
   std::string chipName = block->ChipSheetName;
   if (!CheckName(chipName, fileName, "マップチップ"))
     throw plat::EInOutError("I/O error: not a chip sheet file name in " + fileName);
+  std::unique_ptr<TK5GL2DSurface> sheet;
+  if (Engine != nullptr) sheet = LoadChipSheet(chipName.empty() ? std::string(DefaultChipFile) : chipName + ".bmp");
 
   auto nav = std::make_unique<TMapNav>();
   std::array<uint8_t, kMapCellCount> attributes;
@@ -184,15 +222,17 @@ void TMAP::LoadMap(const std::string& fileName) {
   // Commit.
   Block = std::move(*block);
   static_cast<TMapNav&>(*this) = std::move(*nav);
+  if (sheet != nullptr) ChipSheet = std::move(sheet);
   MapName = fileName;
   if (CurrentGame != nullptr) CurrentGame->MapNo = Block.MapNumber;
+  RenderTiles();
   WriteLog(plat::Cp932("マップ") + fileName + plat::Cp932("を読み込みました"));
 }
 
 void TMAP::SetScroll(bool redraw) {
   ScrollX = std::min(std::max(ScrollX, 0), MaxScrollX);
   ScrollY = std::min(std::max(ScrollY, 0), MaxScrollY);
-  (void)redraw;
+  if (redraw) DrawView();
 }
 
 TMapFileCell TMAP::GetFileCell(int32_t column, int32_t row) const {

@@ -2,6 +2,7 @@
 // generator), the spawn lines, and TMAP, the one map object of a world.
 #pragma once
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "engine/DataFileList.h"
 #include "engine/MapNav.h"
 #include "engine/funcs.h"
+#include "gfx/K5GL2DEngineUnit.h"
 #include "platform/Bytes.h"
 
 // ---- Map file layout (little-endian, no header) ----
@@ -126,6 +128,10 @@ using TProgressTable = std::array<std::array<bool, 256>, 256>;
 
 class TMAP : public TMapNav {
  public:
+  // Stores both, loads the default chip sheet from the graphics folder
+  // (raises when it cannot be read) and creates the 1,280 x 480 map picture.
+  TMAP(TK5GL2DEngine* engine, TK5GL2DSurface* target);
+  // A map without engine: files, queries and exits only, nothing is drawn.
   TMAP();
   TMAP(const TMAP&) = delete;
   TMAP& operator=(const TMAP&) = delete;
@@ -136,6 +142,9 @@ class TMAP : public TMapNav {
   void LoadMap(const std::string& fileName);
   // Clamps the scroll to 0..MaxScroll; with redraw copies the view.
   void SetScroll(bool redraw);
+  // Copies the 320 x 200 window of the map picture at the scroll position
+  // opaquely to (0, 0) of Target.
+  void DrawView();
 
   // A copy of the cell; the copy of cell (0, 0) outside the grid.
   TMapFileCell GetFileCell(int32_t column, int32_t row) const;
@@ -152,15 +161,23 @@ class TMAP : public TMapNav {
     return index >= 0 && index < kMapExitCount && ExitOpenFlags[size_t(index)];
   }
 
+  TK5GL2DEngine* Engine = nullptr;  // not owned
+  // Chip t at ((t mod 16) * 16, (t div 16) * 16), 16 x 16: the sheet is 16 x 32 chips.
+  std::array<TRect, kMapChipCount> ChipRects{};
   std::array<bool, kMapExitCount> ExitOpenFlags{};
+  std::unique_ptr<TK5GL2DSurface> ChipSheet;
+  std::unique_ptr<TK5GL2DSurface> MapSurface;
   std::string MapName;  // the file name last loaded, as passed
   TMapBlock Block;
   int32_t MaxScrollX = (kMapWidthPixels - kMapViewWidth) * 1000;  // 960,000
   int32_t MaxScrollY = (kMapHeightPixels - 192) * 1000;           // 288,000
   int32_t ScrollX = 0;  // camera, 1/1000 pixel
   int32_t ScrollY = 0;
+  TK5GL2DSurface* Target = nullptr;  // the world's back buffer, not owned
 
  private:
+  std::unique_ptr<TK5GL2DSurface> LoadChipSheet(const std::string& fileName) const;
+  void RenderTiles();
   // The target names a map file that can be loaded (a short one is logged).
   bool ExitTargetUsable(int32_t index) const;
 };

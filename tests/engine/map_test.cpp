@@ -11,6 +11,7 @@
 #include "engine/mapUni.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
+#include "platform/Bmp8.h"
 #include "platform/Files.h"
 #include "platform/StringList.h"
 #include "tests/support/TempDir.h"
@@ -278,7 +279,7 @@ TEST_F(MapTest, PlacementCountIsClampedToTheFile) {
 // points stand on floor, spawn lines match the quota.
 TEST_F(MapTest, GeneratedStageMapsHangTogether) {
   datagen::GenerateMaps(dir.path());
-  const TCellPoint startFeet[3] = {{31, 28}, {21, 22}, {16, 23}};
+  const TPoint startFeet[3] = {{31, 28}, {21, 22}, {16, 23}};
   std::set<int> mapNumbers;
   int arenas = 0;
   for (const char* stem : {"test03a", "yuzumise", "st2"}) {
@@ -287,19 +288,19 @@ TEST_F(MapTest, GeneratedStageMapsHangTogether) {
     map.LoadMap(std::string(stem) + ".map");
     EXPECT_EQ(map.Block.KillQuota, 0);
     EXPECT_TRUE(mapNumbers.insert(map.Block.MapNumber).second);
-    for (TCellPoint f : startFeet) EXPECT_NE(map.IsFloor(f.X, f.Y), 0) << f.X << "," << f.Y;
+    for (TPoint f : startFeet) EXPECT_NE(map.IsFloor(f.X, f.Y), 0) << f.X << "," << f.Y;
 
     // Floor cells reachable from the first start point, 4-connected.
     std::vector<bool> seen(kMapCellCount);
-    std::vector<TCellPoint> todo = {startFeet[0]};
+    std::vector<TPoint> todo = {startFeet[0]};
     std::set<int> exitsReached;
     while (!todo.empty()) {
-      TCellPoint p = todo.back();
+      TPoint p = todo.back();
       todo.pop_back();
       if (map.IsFloor(p.X, p.Y) == 0 || seen[size_t(p.Y * 80 + p.X)]) continue;
       seen[size_t(p.Y * 80 + p.X)] = true;
       if (int e = map.GetFileCell(p.X, p.Y).Exit) exitsReached.insert(e);
-      for (TCellPoint d : {TCellPoint{1, 0}, TCellPoint{-1, 0}, TCellPoint{0, 1}, TCellPoint{0, -1}})
+      for (TPoint d : {TPoint{1, 0}, TPoint{-1, 0}, TPoint{0, 1}, TPoint{0, -1}})
         todo.push_back({p.X + d.X, p.Y + d.Y});
     }
     ASSERT_FALSE(exitsReached.empty());
@@ -347,6 +348,109 @@ TEST_F(MapTest, GeneratedStageMapsHangTogether) {
   datagen::GenerateMaps(again.path());
   for (const char* stem : {"test03a", "yuzumise", "st2", "arena1", "arena2", "arena3"})
     EXPECT_EQ(again.Read(std::string("map/") + stem + ".map"), dir.Read(std::string("map/") + stem + ".map"));
+}
+
+// A chip sheet whose chip t is filled with colour base + t mod 200; chip 6
+// has a transparent (index 0) left half.
+std::vector<uint8_t> ChipSheetBmp(int base) {
+  std::vector<uint8_t> px(256 * 512);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 256; ++x) {
+      int t = (y / 16) * 16 + x / 16;
+      px[size_t(y * 256 + x)] = (t == 6 && x % 16 < 8) ? 0 : uint8_t(base + t % 200);
+    }
+  std::array<plat::RGBQuad, 256> colors{};
+  plat::Image8 img{px.data(), 256, 512, 256, colors.data()};
+  return plat::EncodeBmp8(img);
+}
+
+class MapDrawTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    dir.MakeDir("graphics");
+    dir.Write("graphics/MAP_CHIP01.bmp", ChipSheetBmp(1));
+    dir.Write("graphics/other.bmp", ChipSheetBmp(40));
+    engine = MakeEngine8();
+    target = engine->CreateSurface(320, 240);
+  }
+  uint8_t MapPixel(const TMAP& m, int x, int y) { return engine->GetPixel(m.MapSurface.get(), x, y) & 0xFF; }
+  uint8_t TargetPixel(int x, int y) { return engine->GetPixel(target.get(), x, y) & 0xFF; }
+
+  std::unique_ptr<TK5GL2DEngine> engine;
+  std::unique_ptr<TK5GL2DSurface> target;
+};
+
+TEST_F(MapDrawTest, TilesAreDrawnLayerByLayerOverThePreviousPicture) {
+  TMapBlock a = SampleBlock();
+  for (TMapFileCell& cell : a.Cells) cell.Tiles = {-1, -1, -1, -1};
+  a.Cell(0, 0).Tiles = {5, 6, -1, 511};  // chip 6 shows chip 5 through its left half
+  a.Cell(1, 0).Tiles = {7, -1, -1, -1};
+  a.Cell(79, 29).Tiles = {510, -1, -1, -1};
+  WriteMap("a.map", EncodeMapFile(a, {}, {}));
+  TMapBlock b = a;
+  b.Cell(1, 0).Tiles = {-1, 511, 1000, INT32_MIN};  // draws nothing
+  b.ChipSheetName = "other";
+  WriteMap("b.map", EncodeMapFile(b, {}, {}));
+
+  TMAP map(engine.get(), target.get());
+  EXPECT_EQ(map.ChipRects[17], MakeRect(16, 16, 32, 32));
+  EXPECT_EQ(map.ChipRects[511], MakeRect(240, 496, 256, 512));
+  EXPECT_EQ(map.MapSurface->GetWidth(), 1280);
+  EXPECT_EQ(map.MapSurface->GetHeight(), 480);
+  map.LoadMap("a.map");
+  EXPECT_EQ(MapPixel(map, 3, 3), 1 + 5);
+  EXPECT_EQ(MapPixel(map, 12, 3), 1 + 6);
+  EXPECT_EQ(MapPixel(map, 20, 3), 1 + 7);
+  EXPECT_EQ(MapPixel(map, 1279, 479), 1 + 510 % 200);
+  EXPECT_EQ(MapPixel(map, 40, 3), 0);  // never drawn
+
+  map.LoadMap("b.map");
+  EXPECT_EQ(MapPixel(map, 3, 3), 40 + 5);  // the named sheet, "other.bmp"
+  EXPECT_EQ(MapPixel(map, 20, 3), 1 + 7);  // kept from the previous map
+
+  // A chip sheet that cannot be read fails the load; the old one stays.
+  TMapBlock c = a;
+  c.ChipSheetName = "missing";
+  c.MapNumber = 77;
+  WriteMap("c.map", EncodeMapFile(c, {}, {}));
+  TK5GL2DSurface* sheet = map.ChipSheet.get();
+  EXPECT_ANY_THROW(map.LoadMap("c.map"));
+  EXPECT_EQ(map.ChipSheet.get(), sheet);
+  EXPECT_EQ(map.MapName, "b.map");
+  EXPECT_EQ(map.Block, b);
+}
+
+TEST_F(MapDrawTest, ViewAtTheLargestScroll) {
+  TMapBlock a = SampleBlock();
+  for (int r = 0; r < kMapRows; ++r)
+    for (int c = 0; c < kMapColumns; ++c) a.Cell(c, r).Tiles = {(r * 80 + c) % 200, -1, -1, -1};
+  WriteMap("a.map", EncodeMapFile(a, {}, {}));
+  TMAP map(engine.get(), target.get());
+  map.LoadMap("a.map");
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) engine->SetPixel(target.get(), x, y, 250);
+
+  map.ScrollX = 5000000;
+  map.ScrollY = 5000000;
+  map.SetScroll(true);
+  EXPECT_EQ(map.ScrollX, 960000);
+  EXPECT_EQ(map.ScrollY, 288000);
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {319, 0}, {17, 100}, {0, 191}, {319, 191}})
+    EXPECT_EQ(TargetPixel(x, y), MapPixel(map, 960 + x, 288 + y)) << x << "," << y;
+  // The window's last 8 rows lie past the picture; rows 200..239 are never touched.
+  for (int y : {192, 199, 200, 239}) EXPECT_EQ(TargetPixel(5, y), 250) << y;
+
+  map.ScrollX = 16000;  // DrawView uses the scroll as it stands
+  map.ScrollY = 0;
+  map.DrawView();
+  EXPECT_EQ(TargetPixel(0, 0), MapPixel(map, 16, 0));
+  EXPECT_EQ(TargetPixel(0, 199), MapPixel(map, 16, 199));
+}
+
+TEST_F(MapDrawTest, CreateNeedsTheDefaultChipSheet) {
+  plat::RemoveFile(GraphicsDir + "MAP_CHIP01.bmp");
+  EXPECT_ANY_THROW(TMAP(engine.get(), target.get()));
 }
 
 TEST(SpawnLine, SplitsAsCommaText) {

@@ -23,18 +23,38 @@ Attrs Picture(const std::vector<std::string>& rows, int c0 = 0, int r0 = 0) {
 
 void Block(Attrs& a, int c, int r) { a[size_t(r * kMapColumns + c)] = 0; }
 
-std::vector<TCellPoint> Points(const TPointList* list) {
-  std::vector<TCellPoint> out;
+std::vector<TPoint> Points(const TPointList* list) {
+  std::vector<TPoint> out;
   for (int i = 0; i < list->PointCount(); ++i) out.push_back(list->GetPoint(i));
+  return out;
+}
+
+// A window of the navigation data as text: '.' floor, the obstacle id (one
+// digit) on blocked cells, 'g' on gaps, 'c' on corner cells of any obstacle.
+std::vector<std::string> Render(const TMapNav& nav, int c0, int r0, int w, int h) {
+  std::vector<std::string> out(size_t(h), std::string(size_t(w), '.'));
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      const TNavCell& cell = nav.NavCells[size_t((r0 + r) * kMapColumns + c0 + c)];
+      if (cell.ObstacleId > 0) out[size_t(r)][size_t(c)] = char('0' + cell.ObstacleId % 10);
+      if (cell.Gap) out[size_t(r)][size_t(c)] = 'g';
+    }
+  for (int k = 0; k < nav.Corners.Count(); ++k) {
+    const TPointList* list = nav.Corners.GetList(k);
+    for (int i = 0; i < list->PointCount(); ++i) {
+      TPoint p = list->GetPoint(i);
+      if (p.X >= c0 && p.X < c0 + w && p.Y >= r0 && p.Y < r0 + h) out[size_t(p.Y - r0)][size_t(p.X - c0)] = 'c';
+    }
+  }
   return out;
 }
 
 // The plain walk of the end-on-non-floor callback, as the reference.
 int32_t TraceToObstacleReference(const TMapNav& nav, int32_t c1, int32_t r1, int32_t c2, int32_t r2) {
-  TCellPoint last;
+  TPoint last;
   WalkGridLine(
       {c1, r1}, {c2, r2}, last,
-      [](void* ctx, TCellPoint, TCellPoint to, TCellPoint& cur, int32_t, int32_t, bool& stop) {
+      [](void* ctx, TPoint, TPoint to, TPoint& cur, int32_t, int32_t, bool& stop) {
         const TMapNav* n = static_cast<const TMapNav*>(ctx);
         stop = true;
         if (n->FloorAt(cur.X, cur.Y) == 0) return;
@@ -44,15 +64,15 @@ int32_t TraceToObstacleReference(const TMapNav& nav, int32_t c1, int32_t r1, int
   return nav.ObstacleAt(last.X, last.Y);
 }
 
-std::vector<TCellPoint> Walk(TCellPoint from, TCellPoint to) {
+std::vector<TPoint> Walk(TPoint from, TPoint to) {
   struct Ctx {
-    std::vector<TCellPoint> cells;
+    std::vector<TPoint> cells;
     std::vector<std::pair<int, int>> steps;
   } ctx;
-  TCellPoint last;
+  TPoint last;
   WalkGridLine(
       from, to, last,
-      [](void* c, TCellPoint, TCellPoint t, TCellPoint& cur, int32_t, int32_t, bool& stop) {
+      [](void* c, TPoint, TPoint t, TPoint& cur, int32_t, int32_t, bool& stop) {
         static_cast<Ctx*>(c)->cells.push_back(cur);
         stop = cur == t;
       },
@@ -71,6 +91,18 @@ TEST(MapNav, UShapedObstacleIdsGapsAndCorners) {
   TMapNav nav;
   nav.Build(a);
   ASSERT_EQ(nav.ObstacleCount, 2);
+  EXPECT_EQ(Render(nav, 8, 0, 15, 10), (std::vector<std::string>{
+                                          "...............",
+                                          "...........c.c.",
+                                          "............1..",
+                                          "...........c.c.",
+                                          ".c...c.........",
+                                          "..2g2..........",
+                                          "..2g2..........",
+                                          "..222..........",
+                                          ".c...c.........",
+                                          "...............",
+                                      }));
   EXPECT_EQ(nav.ObstacleAt(20, 2), 1);
   for (auto [c, r] : std::vector<std::pair<int, int>>{{10, 5}, {10, 6}, {10, 7}, {11, 7}, {12, 7}, {12, 6}, {12, 5}})
     EXPECT_EQ(nav.ObstacleAt(c, r), 2) << c << "," << r;
@@ -86,15 +118,15 @@ TEST(MapNav, UShapedObstacleIdsGapsAndCorners) {
   EXPECT_FALSE(nav.IsBlockedCell(11, 4));
 
   ASSERT_EQ(nav.Corners.Count(), 2);
-  EXPECT_EQ(Points(nav.Corners.GetList(0)), (std::vector<TCellPoint>{{19, 1}, {21, 1}, {19, 3}, {21, 3}}));
+  EXPECT_EQ(Points(nav.Corners.GetList(0)), (std::vector<TPoint>{{19, 1}, {21, 1}, {19, 3}, {21, 3}}));
   // The cells diagonal to the U's inner corners touch the gaps: not corners.
-  EXPECT_EQ(Points(nav.Corners.GetList(1)), (std::vector<TCellPoint>{{9, 4}, {13, 4}, {9, 8}, {13, 8}}));
+  EXPECT_EQ(Points(nav.Corners.GetList(1)), (std::vector<TPoint>{{9, 4}, {13, 4}, {9, 8}, {13, 8}}));
 
   // Through the gap: not clear, but no obstacle stands in the way of the trace.
   EXPECT_FALSE(nav.LineClear(11, 2, 11, 6));
-  TCellPoint end;
+  TPoint end;
   nav.TraceLine({11, 2}, {11, 6}, end);
-  EXPECT_EQ(end, (TCellPoint{11, 4}));
+  EXPECT_EQ(end, (TPoint{11, 4}));
   EXPECT_EQ(nav.TraceToObstacle(11, 2, 11, 6), 0);
   EXPECT_EQ(nav.TraceToObstacle(11, 2, 11, 9), 2);
 }
@@ -106,12 +138,13 @@ TEST(MapNav, FullWidthWallHasAnEmptyCornerList) {
   nav.Build(a);
   ASSERT_EQ(nav.ObstacleCount, 2);
   ASSERT_EQ(nav.Corners.Count(), 2);
+  EXPECT_EQ(Render(nav, 0, 0, 6, 4), (std::vector<std::string>{"111111", "111111", "......", "......"}));
   EXPECT_EQ(nav.Corners.GetList(0)->PointCount(), 0);
-  EXPECT_EQ(Points(nav.Corners.GetList(1)), (std::vector<TCellPoint>{{39, 9}, {41, 9}, {39, 11}, {41, 11}}));
+  EXPECT_EQ(Points(nav.Corners.GetList(1)), (std::vector<TPoint>{{39, 9}, {41, 9}, {39, 11}, {41, 11}}));
   EXPECT_EQ(nav.Corners.GetList(2), nullptr);
   EXPECT_EQ(nav.Corners.GetList(-1), nullptr);
-  EXPECT_EQ(nav.Corners.GetList(0)->GetPoint(-1), (TCellPoint{-16, -16}));
-  EXPECT_EQ(nav.Corners.GetList(1)->GetPoint(4), (TCellPoint{-16, -16}));
+  EXPECT_EQ(nav.Corners.GetList(0)->GetPoint(-1), (TPoint{-16, -16}));
+  EXPECT_EQ(nav.Corners.GetList(1)->GetPoint(4), (TPoint{-16, -16}));
 }
 
 TEST(MapNav, DiagonalCellsFormOneObstacle) {
@@ -122,9 +155,18 @@ TEST(MapNav, DiagonalCellsFormOneObstacle) {
   TMapNav nav;
   nav.Build(a);
   ASSERT_EQ(nav.ObstacleCount, 1);
+  EXPECT_EQ(Render(nav, 28, 8, 7, 7), (std::vector<std::string>{
+                                          ".......",
+                                          ".c.c...",
+                                          "..1.c..",
+                                          ".c.1.c.",
+                                          "..c.1..",
+                                          "...c.c.",
+                                          ".......",
+                                      }));
   EXPECT_EQ(nav.ObstacleAt(30, 10), 1);
   EXPECT_EQ(nav.ObstacleAt(32, 12), 1);
-  EXPECT_EQ(Points(nav.Corners.GetList(0)), (std::vector<TCellPoint>{
+  EXPECT_EQ(Points(nav.Corners.GetList(0)), (std::vector<TPoint>{
                                                {29, 9}, {31, 9}, {32, 10}, {29, 11}, {33, 11}, {30, 12}, {31, 13}, {33, 13}}));
 }
 
@@ -169,10 +211,10 @@ TEST(MapNav, OutOfGridAnswers) {
 }
 
 TEST(MapNav, StaircaseStepsMinorAxisFirst) {
-  EXPECT_EQ(Walk({0, 0}, {3, 1}), (std::vector<TCellPoint>{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {3, 1}}));
-  EXPECT_EQ(Walk({2, 2}, {0, 0}), (std::vector<TCellPoint>{{2, 2}, {1, 2}, {1, 1}, {0, 1}, {0, 0}}));
-  EXPECT_EQ(Walk({0, 0}, {1, 3}), (std::vector<TCellPoint>{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 3}}));
-  EXPECT_EQ(Walk({4, 4}, {4, 4}), (std::vector<TCellPoint>{{4, 4}}));
+  EXPECT_EQ(Walk({0, 0}, {3, 1}), (std::vector<TPoint>{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {3, 1}}));
+  EXPECT_EQ(Walk({2, 2}, {0, 0}), (std::vector<TPoint>{{2, 2}, {1, 2}, {1, 1}, {0, 1}, {0, 0}}));
+  EXPECT_EQ(Walk({0, 0}, {1, 3}), (std::vector<TPoint>{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 3}}));
+  EXPECT_EQ(Walk({4, 4}, {4, 4}), (std::vector<TPoint>{{4, 4}}));
 }
 
 TEST(MapNav, LineTestsFromBlockedStartsAndOfZeroLength) {
@@ -180,14 +222,14 @@ TEST(MapNav, LineTestsFromBlockedStartsAndOfZeroLength) {
   Block(a, 0, 0);
   TMapNav nav;
   nav.Build(a);
-  TCellPoint end;
+  TPoint end;
   nav.TraceLine({5, 5}, {9, 5}, end);
-  EXPECT_EQ(end, (TCellPoint{5, 5}));
+  EXPECT_EQ(end, (TPoint{5, 5}));
   nav.TraceLine({6, 6}, {6, 6}, end);
-  EXPECT_EQ(end, (TCellPoint{6, 6}));
+  EXPECT_EQ(end, (TPoint{6, 6}));
   EXPECT_TRUE(nav.LineClear(6, 6, 6, 6));
   nav.TraceLine({2, 5}, {9, 5}, end);
-  EXPECT_EQ(end, (TCellPoint{4, 5}));
+  EXPECT_EQ(end, (TPoint{4, 5}));
   EXPECT_EQ(nav.TraceToObstacle(2, 5, 9, 5), 2);
   EXPECT_EQ(nav.TraceToObstacle(5, 5, 5, 5), 2);
   EXPECT_EQ(nav.TraceToObstacle(6, 6, 6, 6), 0);
@@ -219,11 +261,11 @@ TEST(MapNav, PixelVariantsShiftLogically) {
   nav.Build(a);
   EXPECT_TRUE(nav.LineClearPx(0, 0, 79 * 16 + 15, 29 * 16 + 15));
   EXPECT_FALSE(nav.LineClearPx(-1, 0, 16, 0));  // -1 lands in column 0x0FFFFFFF
-  TCellPoint end;
+  TPoint end;
   nav.TraceLinePx(-16, 32, 100, 32, end);
-  EXPECT_EQ(end, (TCellPoint{0x0FFFFFFF, 2}));
+  EXPECT_EQ(end, (TPoint{0x0FFFFFFF, 2}));
   nav.TraceLinePx(40, 40, 20000, 40, end);
-  EXPECT_EQ(end, (TCellPoint{79, 2}));
+  EXPECT_EQ(end, (TPoint{79, 2}));
   TLineWalk w;
   nav.WalkLine(-1, 0, 0, 0, w);
   EXPECT_EQ(w.StartColumn, 0x0FFFFFFF);

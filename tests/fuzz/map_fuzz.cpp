@@ -13,6 +13,7 @@
 #include "engine/DataFileList.h"
 #include "engine/globalUni.h"
 #include "engine/mapUni.h"
+#include "platform/Bmp8.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 
@@ -25,6 +26,14 @@ std::string Folder() {
     d += '/';
     SetFolders(d);
     plat::CreateDirectory(MapDir);
+    plat::CreateDirectory(GraphicsDir);
+    // Chip sheets: the default one and "c", which the fuzzed map may name.
+    std::vector<uint8_t> px(256 * 512);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i / 4096);
+    std::array<plat::RGBQuad, 256> colors{};
+    plat::Image8 img{px.data(), 256, 512, 256, colors.data()};
+    plat::WriteFileAtomic(GraphicsDir + "MAP_CHIP01.bmp", plat::EncodeBmp8(img));
+    plat::WriteFileAtomic(GraphicsDir + "c.bmp", plat::EncodeBmp8(img));
     // Exit targets the fuzzed map may name: a whole map and a short one.
     TMapBlock t;
     t.AreaNumber = 3;
@@ -47,10 +56,14 @@ int32_t Take32(const uint8_t*& p, const uint8_t* end) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Folder();
-  static TMAP map;
+  static std::unique_ptr<TK5GL2DEngine> engine = MakeEngine8();
+  static std::unique_ptr<TK5GL2DSurface> target = engine->CreateSurface(320, 240);
+  static TMAP drawn(engine.get(), target.get());
+  static TMAP plain;
   static auto progress = std::make_unique<TProgressTable>();
   if (size < 1) return 0;
   const uint8_t flags = data[0];
+  TMAP& map = (flags & 4) ? drawn : plain;  // drawing is slow: only some of the runs
   const uint8_t* p = data + 1;
   const uint8_t* end = data + size;
 
@@ -93,14 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     map.IsBlockedCell(c, b);
     TLineWalk w;
     map.WalkLine(a, b, c, d, w);
-    TCellPoint e;
+    TPoint e;
     map.TraceLine({a, b}, {c, d}, e);
     map.TraceLinePx(a, b, c, d, e);
     map.LineClearPx(a, b, c, d);
     map.TraceToObstacle(a, b, c, d);
     map.ScrollX = a;
     map.ScrollY = b;
-    map.SetScroll(false);
+    map.SetScroll(k == 3);
   }
   for (int32_t i = 0; i <= map.ObstacleCount; ++i) {
     TPointList* list = map.Corners.GetList(i);
