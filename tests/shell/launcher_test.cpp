@@ -54,6 +54,11 @@ class LauncherTest : public ::testing::Test {
   }
   void Run() { RunApplication(*form); }
   plat::IniFile Options() { return plat::IniFile(dir / "keycfg.ini"); }
+  std::string LastModeChange() const {
+    for (auto it = platform.recordingDisplay->calls.rbegin(); it != platform.recordingDisplay->calls.rend(); ++it)
+      if (it->rfind("window:", 0) == 0 || it->rfind("fullscreen:", 0) == 0) return *it;
+    return "";
+  }
 
   testing_support::TempDir dir;
   plat::headless::HeadlessPlatform platform;
@@ -65,6 +70,17 @@ TEST_F(LauncherTest, OpensAtItsOwnSizeWithTheBoxesOfTheOptionsFile) {
   EXPECT_EQ(platform.recordingDisplay->calls.front(), "window:268x160");
   EXPECT_EQ(plat::Cp932ToUtf8(platform.queueWindow->caption), "二代目 Rimoka");
   EXPECT_TRUE(launcher->Panel().Find("chDoEnlarge")->checked);  // no file: every box ticked
+  // A presented picture of the client area: the heading's white band, the face colour elsewhere.
+  const auto& d = *platform.recordingDisplay;
+  ASSERT_EQ(d.lastFrameWidth, 268);
+  ASSERT_EQ(d.lastFrameHeight, 160);
+  auto rgb = [&](int x, int y) {
+    const plat::RGBQuad& q = d.lastFrameColors[d.lastFrame[size_t(y * 268 + x)]];
+    return plat::Rgb(q.red, q.green, q.blue);
+  };
+  EXPECT_EQ(rgb(1, 6), plat::Rgb(255, 255, 255));
+  EXPECT_EQ(rgb(1, 100), plat::Rgb(212, 208, 200));
+  EXPECT_EQ(d.calls.back(), "flip");
 }
 
 TEST_F(LauncherTest, MouseTicksABoxAndQuitSavesTheBoxesAsShown) {
@@ -122,7 +138,7 @@ TEST_F(LauncherTest, KeyDialogDisablesTheLauncherAndSetWritesTheKeys) {
   Run();  // returns: nothing more to do headless
   EXPECT_TRUE(launcher->KeyDialog().Visible());
   EXPECT_FALSE(launcher->Panel().Enabled());
-  EXPECT_EQ(platform.recordingDisplay->calls.back(), "window:240x200");
+  EXPECT_EQ(LastModeChange(), "window:240x200");
   Click("punch", launcher->KeyPanel());
   Key('Z');
   Key(plat::VK_F1);  // refused with a message
@@ -130,6 +146,7 @@ TEST_F(LauncherTest, KeyDialogDisablesTheLauncherAndSetWritesTheKeys) {
   Click("btClose", launcher->Panel());
   Run();
   EXPECT_FALSE(launcher->KeyDialog().Visible());
+  EXPECT_EQ(LastModeChange(), "window:268x160");
   EXPECT_EQ(platform.scriptedShell->messages.size(), 1u);
   EXPECT_EQ(Options().ReadInteger("KeyAssign", "Punch", 0), 'Z');
   EXPECT_EQ(Options().ReadInteger("KeyAssign", "Kick", 0), 98);
