@@ -1,7 +1,6 @@
 // The 8-bit table-effect engine: pixel primitives, palette, colour cube and
 // effect tables with their cache files.
 #include <algorithm>
-#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -246,10 +245,11 @@ class NearestSearch {
       b_[i] = pal.palPalEntry[i].blue;
     }
     start_.assign(kCells, -1);
+    count_.assign(kCells, 0);
   }
 
   uint8_t Find(int32_t R, int32_t G, int32_t B) {
-    size_t cell = size_t((R >> 3) * 1024 + (G >> 3) * 32 + (B >> 3));
+    size_t cell = size_t(((R >> kShift) * kSide + (G >> kShift)) * kSide + (B >> kShift));
     if (start_[cell] < 0) MakeCell(cell);
     const uint8_t* c = cand_.data() + start_[cell];
     size_t n = count_[cell];
@@ -269,7 +269,10 @@ class NearestSearch {
   }
 
  private:
-  static constexpr size_t kCells = 32 * 32 * 32;
+  static constexpr int32_t kShift = 3;
+  static constexpr int32_t kSide = 256 >> kShift;
+  static constexpr int32_t kSpan = (1 << kShift) - 1;
+  static constexpr size_t kCells = size_t(kSide) * kSide * kSide;
 
   static int32_t MinSq(int32_t p, int32_t lo, int32_t hi) {
     if (p < lo) return (lo - p) * (lo - p);
@@ -281,12 +284,13 @@ class NearestSearch {
   }
 
   void MakeCell(size_t cell) {
-    int32_t rl = int32_t(cell >> 10) * 8, gl = int32_t((cell >> 5) & 31) * 8, bl = int32_t(cell & 31) * 8;
+    int32_t rl = int32_t(cell / (kSide * kSide)) << kShift, gl = int32_t((cell / kSide) % kSide) << kShift,
+            bl = int32_t(cell % kSide) << kShift;
     int32_t dmin[256];
     int32_t threshold = INT32_MAX;
     for (size_t i = 0; i < 256; ++i) {
-      dmin[i] = MinSq(r_[i], rl, rl + 7) + MinSq(g_[i], gl, gl + 7) + MinSq(b_[i], bl, bl + 7);
-      int32_t dmax = MaxSq(r_[i], rl, rl + 7) + MaxSq(g_[i], gl, gl + 7) + MaxSq(b_[i], bl, bl + 7);
+      dmin[i] = MinSq(r_[i], rl, rl + kSpan) + MinSq(g_[i], gl, gl + kSpan) + MinSq(b_[i], bl, bl + kSpan);
+      int32_t dmax = MaxSq(r_[i], rl, rl + kSpan) + MaxSq(g_[i], gl, gl + kSpan) + MaxSq(b_[i], bl, bl + kSpan);
       threshold = std::min(threshold, dmax);
     }
     start_[cell] = int32_t(cand_.size());
@@ -297,23 +301,18 @@ class NearestSearch {
 
   int32_t r_[256], g_[256], b_[256];
   std::vector<int32_t> start_;
-  std::array<uint16_t, kCells> count_{};
+  std::vector<uint16_t> count_;
   std::vector<uint8_t> cand_;
 };
 
-// Runs f with round-to-nearest, restoring the caller's floating-point state.
-template <class F>
-void UnderDefaultRounding(F f) {
-  std::fenv_t env;
-  std::feholdexcept(&env);
-  std::fesetround(FE_TONEAREST);
-  f();
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetenv(&env);
+// num / den (both >= 0) rounded to the nearest integer, ties to even: the
+// value SafeRound gives for the quotient, which is exact or lies at least
+// 1 / den away from a half.
+inline int32_t RoundRatioEven(int32_t num, int32_t den) {
+  int32_t q = num / den, r = num % den;
+  if (2 * r > den || (2 * r == den && (q & 1))) ++q;
+  return q;
 }
-
-// SafeRound of a value known to be in range, inside UnderDefaultRounding.
-inline int32_t RoundEven(long double v) { return int32_t(std::nearbyintl(v)); }
 
 uint32_t Millis() {
   using namespace std::chrono;
@@ -329,9 +328,7 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
   auto elapsed = [&](uint32_t since) { DebugOutput(std::to_string(Millis() - since)); };
 
   uint8_t cubeValue[32];
-  UnderDefaultRounding([&] {
-    for (int32_t i = 0; i < 32; ++i) cubeValue[i] = uint8_t(RoundEven((long double)(i * 255) / 31.0L));
-  });
+  for (int32_t i = 0; i < 32; ++i) cubeValue[i] = uint8_t(SafeRound((long double)(i * 255) / 31.0L));
   for (int32_t r5 = 0; r5 < 32; ++r5)
     for (int32_t g5 = 0; g5 < 32; ++g5)
       for (int32_t b5 = 0; b5 < 32; ++b5)
@@ -349,10 +346,8 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
   std::vector<uint8_t> mix(65536);
   auto buildKind = [&](std::vector<uint8_t>& tables, auto channel) {
     for (int32_t f = 1; f <= 16; ++f) {
-      UnderDefaultRounding([&] {
-        for (int32_t s = 0; s < 256; ++s)
-          for (int32_t t = 0; t < 256; ++t) mix[size_t(s * 256 + t)] = uint8_t(channel(s, t, f));
-      });
+      for (int32_t s = 0; s < 256; ++s)
+        for (int32_t t = 0; t < 256; ++t) mix[size_t(s * 256 + t)] = uint8_t(channel(s, t, f));
       uint8_t* table = tables.data() + size_t(f - 1) * kTableSize;
       for (size_t s = 0; s < 256; ++s) {
         const uint8_t* mr = mix.data() + size_t(sr[s]) * 256;
@@ -365,14 +360,15 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
     elapsed(mark);
     mark = Millis();
   };
-  buildKind(BlendTables, [](int32_t s, int32_t t, int32_t f) {
-    return RoundEven((long double)(t * (16 - f) + s * f) / 16.0L);
-  });
+  // (t(16 - f) + s f) / 16
+  buildKind(BlendTables, [](int32_t s, int32_t t, int32_t f) { return RoundRatioEven(t * (16 - f) + s * f, 16); });
+  // s f / 16 + t, at most 255
   buildKind(AddTables, [](int32_t s, int32_t t, int32_t f) {
-    return std::min(RoundEven((long double)(s * f) / 16.0L + (long double)t), 255);
+    return std::min(RoundRatioEven(s * f + 16 * t, 16), 255);
   });
+  // (255 - (255 - s) f / 16) t / 255
   buildKind(MultiplyTables, [](int32_t s, int32_t t, int32_t f) {
-    return RoundEven((255.0L - (long double)((255 - s) * f) / 16.0L) * (long double)t / 255.0L);
+    return RoundRatioEven((4080 - (255 - s) * f) * t, 4080);
   });
   elapsed(start);
   return true;

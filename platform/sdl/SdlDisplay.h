@@ -51,6 +51,7 @@ class SdlDisplay : public IDisplay {
   // benchmark turns it off to measure the cost of a frame.
   void SetPacing(bool on) { pacing_ = on; }
   const PaletteEntry* Palette() const { return palette_; }
+  SDL_Window* Window() const { return ctx_.window; }
 
  private:
   struct Surface {
