@@ -46,3 +46,54 @@ long double SafeSin(long double radians) {
 }
 
 }  // namespace k5
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace k5 {
+
+TK5XYWHRect RectToXYWH(const TRect& r) {
+  return TK5XYWHRect{r.Left, r.Top, int32_t(uint32_t(r.Right) - uint32_t(r.Left)),
+                     int32_t(uint32_t(r.Bottom) - uint32_t(r.Top))};
+}
+
+std::string LastErrorText() { return std::strerror(errno); }
+
+EK5Exception EK5Exception::CreateLastError(const std::string& msg) {
+  return EK5Exception(msg + "\r\nLastError: " + LastErrorText());
+}
+
+namespace {
+LogSink& TheLogSink() {
+  static LogSink sink;
+  return sink;
+}
+LogSink& TheDebugSink() {
+  static LogSink sink;
+  return sink;
+}
+}  // namespace
+
+void SetLogSink(LogSink sink) { TheLogSink() = std::move(sink); }
+
+void LogLine(const std::string& text) {
+  if (TheLogSink()) {
+    TheLogSink()(text);
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+}
+
+void SetDebugSink(LogSink sink) { TheDebugSink() = std::move(sink); }
+
+void DebugOutput(const std::string& text) {
+  if (TheDebugSink()) {
+    TheDebugSink()(text);
+  } else if (std::getenv("K5_DEBUG") != nullptr) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+}
+
+}  // namespace k5

@@ -53,7 +53,7 @@ void TfmKeyCfg::btUpClick(int i) {
 
 void TfmKeyCfg::FormKeyDown(uint16_t key) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%2x", key);
+  std::snprintf(buf, sizeof buf, "%2X", key);  // hexadecimal digits in upper case
   caption_ = plat::Cp932("押されたキー：") + buf;
   std::string name = KeyName(key);
   if (name == "Unknown") {

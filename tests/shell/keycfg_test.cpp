@@ -56,6 +56,8 @@ TEST_F(KeyCfgTest, UnknownKeyChangesOnlyTheCaptionAndIsRefused) {
   EXPECT_EQ(KeyAssign[7], 38);
   dlg.FormKeyDown(9);
   EXPECT_EQ(plat::Cp932ToUtf8(dlg.Caption()), "押されたキー： 9");
+  dlg.FormKeyDown(13);
+  EXPECT_EQ(plat::Cp932ToUtf8(dlg.Caption()), "押されたキー： D");
 }
 
 TEST_F(KeyCfgTest, KeyBeforeAnySelectionChangesOnlyTheCaption) {

@@ -118,10 +118,28 @@ TEST_F(MainLoopTest, StartGameRunsOnceAndCreatesTheTitle) {
 }
 
 TEST_F(MainLoopTest, ReplayArgumentIsReducedToItsFileNameAndOwnSwitchesAreSkipped) {
+  dir.Write("save/RE_004.rec", "x");
   TMainForm& f = Form({"--start", "some/dir\\RE_004.rec", "other"});
   f.StartGame();
   EXPECT_EQ(ReplayFileName, "RE_004.rec");
   EXPECT_EQ(trace.events, (std::vector<std::string>{"create 12"}));
+}
+
+TEST_F(MainLoopTest, ReplayArgumentThatIsNoFileOfTheSaveFolderIsRefused) {
+  dir.MakeDir("save/folder.rec");
+  for (const char* arg : {"", ".", "..", "/etc/..", "folder.rec", "missing.rec"}) {
+    ResetGlobals();
+    trace.events.clear();
+    TMainForm& f = Form({arg});
+    f.StartGame();
+    EXPECT_EQ(ReplayFileName, "") << arg;
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"create 1"})) << arg;
+    EXPECT_EQ(ModeStack->Items(), (std::vector<int32_t>{-1})) << arg;
+    form.reset();
+  }
+  int errors = 0;
+  for (const std::string& l : LogLines()) errors += l.rfind("ERR:", 0) == 0;
+  EXPECT_EQ(errors, 6);
 }
 
 TEST_F(MainLoopTest, StoryCodesStartTheirStageAfterPublishing) {

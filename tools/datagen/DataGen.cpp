@@ -27,6 +27,7 @@ void GenerateAll(const std::string& root) {
     MakeDir(root + d);
   GenerateStartupTables(root);
   GenerateHelp(root);
+  GenerateMaps(root);
 }
 
 }  // namespace datagen
