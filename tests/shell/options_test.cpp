@@ -77,6 +77,7 @@ TEST_F(OptionsTest, BrokenFileGivesDefaultsAndIsWrittenBackClean) {
   EXPECT_EQ(text.find("%%%"), std::string::npos);
   EXPECT_NE(text.find("doAlpha=1\r\n"), std::string::npos);
   EXPECT_NE(text.find("GameLevel=4\r\n"), std::string::npos);
+  f.reset();
   for (int32_t level : {-1, 0, 4, 7}) {
     dir.Write("keycfg.ini", "[GameOption]\r\nGameLevel=" + std::to_string(level) + "\r\n");
     auto g = NewForm();
