@@ -11,6 +11,8 @@ class IShell {
   virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
   // An error shown to the user (also always written to standard error).
   virtual void ShowError(const std::string& caption, const std::string& text) = 0;
+  // A plain message with an OK button.
+  virtual void ShowMessage(const std::string& caption, const std::string& text) { ShowError(caption, text); }
   // Opens a local file with the desktop's default handler; false on failure.
   virtual bool OpenDocument(const std::string& path) = 0;
 };

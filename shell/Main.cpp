@@ -18,12 +18,8 @@
 
 namespace {
 
-const std::string& L(const char* utf8) {
-  // Log texts are CP932; literals are written in UTF-8.
-  thread_local std::string s;
-  s = plat::Cp932(utf8);
-  return s;
-}
+// Log texts are CP932; literals are written in UTF-8.
+std::string L(const char* utf8) { return plat::Cp932(utf8); }
 
 struct KeyName {
   const char* key;
@@ -55,6 +51,7 @@ TMainForm::TMainForm(plat::Platform& platform, std::string exePath, std::vector<
     : modeFactory(CreateMode), platform_(platform), args_(std::move(args)) {
   SetFolders(exePath);
   ModeStack = new TIntStack();
+  BuildArcTanTable();
   LoadOptions();
   LoadKeyConfig();
 }
@@ -249,8 +246,17 @@ void TMainForm::StartGame() {
   for (const std::string& a : args_)
     if (a.rfind("--", 0) != 0) { replayArg = &a; break; }
   if (replayArg) {
-    ReplayFileName = plat::ExtractFileName(*replayArg);
-    ModeStack->Push(gmReplay);
+    std::string name = plat::ExtractFileName(*replayArg);
+    if (name.empty() || name == "." || name == ".." || !plat::FileExists(SaveDir + name)) {
+      // Not a replay of the save folder: the replay player's failure path
+      // (the program-ending code beneath, then the title).
+      WriteLog(L("ERR:リプレイファイル") + name + L("が見つかりません"));
+      ReplayFileName.clear();
+      ModeStack->PushMany({gmQuit, gmTitle});
+    } else {
+      ReplayFileName = name;
+      ModeStack->Push(gmReplay);
+    }
   } else {
     ModeStack->Push(gmTitle);
   }
@@ -350,16 +356,30 @@ void RunApplication(TMainForm& form) {
   while (!form.Terminated()) {
     try {
       plat::WindowEvent ev;
+      bool any = false;
       while (p.window && p.window->PollEvent(ev)) {
-        if (ev.type == plat::WindowEvent::Quit) form.Close();
-        else if (ev.type == plat::WindowEvent::KeyDown) form.FormKeyDown(ev.vk, ev.alt);
+        any = true;
+        if (ev.type == plat::WindowEvent::Quit) {
+          // Before the start the launcher decides (its close box quits as the
+          // quit button does); afterwards the window closes.
+          if (Started) form.Close();
+          else if (form.launcherEvent) form.launcherEvent(ev);
+          else form.CloseButton();
+          continue;
+        }
+        if (ev.type == plat::WindowEvent::KeyDown) form.FormKeyDown(ev.vk, ev.alt);
+        if (!Started && form.launcherEvent) form.launcherEvent(ev);
+        if (form.Terminated()) break;
       }
       if (form.Terminated()) break;
+      if (!Started && any && form.launcherPaint) form.launcherPaint();
       if (form.IdleInstalled() && CurrentGame && p.window && p.window->IsActive()) {
         form.AppIdle();
       } else if (p.window) {
         // Nothing to run: wait for an event instead of spinning.
+        if (form.returnWhenIdle) return;
         p.window->WaitEvent(20);
+        if (Started && !CurrentGame) break;
       } else {
         break;
       }

@@ -70,6 +70,12 @@ class TMainForm {
   plat::Platform& platform() { return platform_; }
   // Creates the mode of a listed code (defaults to the mode table).
   std::function<TGameClass*(int32_t)> modeFactory;
+  // The launcher's controls before the game start: events after the form's
+  // key handler, and a repaint when something may have changed.
+  std::function<void(const plat::WindowEvent&)> launcherEvent;
+  std::function<void()> launcherPaint;
+  // Headless runs: RunApplication returns when it would wait for an event.
+  bool returnWhenIdle = false;
 
  private:
   plat::Platform& platform_;

@@ -114,9 +114,12 @@ class ScriptedShell : public IShell {
  public:
   bool AskYesNo(const std::string& caption, const std::string& text) override;
   void ShowError(const std::string& caption, const std::string& text) override;
+  void ShowMessage(const std::string& caption, const std::string& text) override {
+    messages.push_back(caption + "|" + text);
+  }
   bool OpenDocument(const std::string& path) override { opened.push_back(path); return true; }
   std::deque<bool> answers;  // next answers; "no" when empty
-  std::vector<std::string> questions, errors, opened;
+  std::vector<std::string> questions, errors, messages, opened;
 };
 
 class QueueWindow : public IWindow {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/globalUni.h"
+#include "gfx/K5GL2DEngineUnit.h"
 #include "platform/Files.h"
 #include "platform/headless/Headless.h"
+#include "shell/Launcher.h"
 #include "shell/Main.h"
 #ifdef SB_HAVE_SDL_PLATFORM
 #include "platform/sdl/SdlPlatform.h"
@@ -38,22 +40,26 @@ int main(int argc, char** argv) {
     start = true;  // nothing to click without a window
   }
   plat::SetGlobalClock(platform->clock.get());
+  k5::SetTextRenderer(platform->text.get());
   int code = 0;
   {
     TMainForm form(*platform, plat::ExecutableDir(), args);
-#ifndef SB_HAVE_LAUNCHER
-    start = true;  // no launcher controls yet: the start button is pressed at once
-#endif
+    TLauncher launcher(form, *platform);
+    form.launcherEvent = [&](const plat::WindowEvent& e) { launcher.HandleEvent(e); };
+    form.launcherPaint = [&] { launcher.Paint(); };
     if (start) {
       try {
         form.StartGame();
       } catch (const std::exception& e) {
         form.AppException(e);
       }
+    } else {
+      launcher.Show();
     }
     RunApplication(form);
     code = form.ExitCode();
   }
+  k5::SetTextRenderer(nullptr);
   plat::SetGlobalClock(nullptr);
   return code;
 }

@@ -26,6 +26,8 @@ void GenerateAll(const std::string& root) {
   for (const char* d : {"graphics", "sound", "music", "other", "text", "enemy", "save", "map", "help"})
     MakeDir(root + d);
   GenerateStartupTables(root);
+  GenerateHelp(root);
+  GenerateMaps(root);
 }
 
 }  // namespace datagen

@@ -13,7 +13,9 @@ void WriteIfChanged(const std::string& path, const std::string& text);
 void MakeDir(const std::string& path);
 
 // root is the game folder (with a trailing '/').
-void GenerateStartupTables(const std::string& root);  // skills.txt, drawpos.drf, test.lv, save/
+void GenerateStartupTables(const std::string& root);  // skills.txt, drawpos.drf, test.lv
+void GenerateHelp(const std::string& root);           // help/helpindex.html
+void GenerateMaps(const std::string& root);            // map/: stage start maps and their arenas
 
 // Every generator in order.
 void GenerateAll(const std::string& root);

@@ -1,0 +1,274 @@
+#include "engine/mapUni.h"
+
+#include <memory>
+
+#include "engine/funcs.h"
+#include "engine/gameClass.h"
+#include "engine/globalUni.h"
+#include "platform/Cp932.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/StringList.h"
+
+static_assert(mapofs::Cells + kMapCellCount * kMapCellSize == mapofs::KillQuota);
+static_assert(mapofs::BossPoints + kMapPointCount * 12 + 4 == kMapBlockSize);
+
+namespace {
+
+void GetPoints(const uint8_t* p, std::array<TMapPos3, 8>& points) {
+  for (size_t i = 0; i < points.size(); ++i) {
+    points[i].X = plat::GetI32(p + i * 12);
+    points[i].Y = plat::GetI32(p + i * 12 + 4);
+    points[i].Z = plat::GetI32(p + i * 12 + 8);
+  }
+}
+
+void PutPoints(uint8_t* p, const std::array<TMapPos3, 8>& points) {
+  for (size_t i = 0; i < points.size(); ++i) {
+    plat::PutI32(p + i * 12, points[i].X);
+    plat::PutI32(p + i * 12 + 4, points[i].Y);
+    plat::PutI32(p + i * 12 + 8, points[i].Z);
+  }
+}
+
+// A name for a log line: control bytes (NUL, line ends) become '?'.
+std::string Printable(std::string s) {
+  for (char& ch : s)
+    if (static_cast<uint8_t>(ch) < 0x20) ch = '?';
+  return s;
+}
+
+// A name read from a map file: kept when empty or bare, else logged and
+// dropped (the caller then treats it as missing).
+bool CheckName(std::string& name, const std::string& fileName, const char* what) {
+  if (name.empty() || IsBareFileName(name)) return true;
+  WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("の") + plat::Cp932(what) +
+           plat::Cp932("「") + Printable(name) + plat::Cp932("」はファイル名として使えません"));
+  name.clear();
+  return false;
+}
+
+}  // namespace
+
+void DecodeMapBlock(const uint8_t* p, TMapBlock& b) {
+  b.Title = plat::GetShortString(p + mapofs::Title, kMapTitleCapacity);
+  GetPoints(p + mapofs::ArrivalPoints, b.ArrivalPoints);
+  for (size_t i = 0; i < b.ExitTargets.size(); ++i)
+    b.ExitTargets[i] = plat::GetShortString(p + mapofs::ExitTargets + i * (kMapExitTargetCapacity + 1),
+                                            kMapExitTargetCapacity);
+  for (size_t i = 0; i < b.Cells.size(); ++i) {
+    const uint8_t* c = p + mapofs::Cells + i * kMapCellSize;
+    TMapFileCell& cell = b.Cells[i];
+    for (size_t k = 0; k < cell.Tiles.size(); ++k) cell.Tiles[k] = plat::GetI32(c + mapofs::CellTiles + k * 4);
+    cell.Attribute = c[mapofs::CellAttribute];
+    cell.Exit = c[mapofs::CellExit];
+  }
+  b.KillQuota = plat::GetI32(p + mapofs::KillQuota);
+  b.BossLast = p[mapofs::BossLast] != 0;
+  b.MaxAlive = plat::GetI32(p + mapofs::MaxAlive);
+  b.MusicName = plat::GetShortString(p + mapofs::MusicName, kMapMusicCapacity);
+  b.MapNumber = p[mapofs::MapNumber];
+  b.AreaNumber = p[mapofs::AreaNumber];
+  b.GoalColumn = plat::GetI32(p + mapofs::GoalColumn);
+  b.GoalRow = plat::GetI32(p + mapofs::GoalRow);
+  b.ChipSheetName = plat::GetShortString(p + mapofs::ChipSheetName, kMapChipSheetCapacity);
+  b.ClearNumber = p[mapofs::ClearNumber];
+  GetPoints(p + mapofs::SpawnPoints, b.SpawnPoints);
+  GetPoints(p + mapofs::BossPoints, b.BossPoints);
+}
+
+void EncodeMapBlock(const TMapBlock& b, uint8_t* p) {
+  std::fill(p, p + kMapBlockSize, uint8_t(0));
+  plat::PutShortString(p + mapofs::Title, kMapTitleCapacity, b.Title);
+  PutPoints(p + mapofs::ArrivalPoints, b.ArrivalPoints);
+  for (size_t i = 0; i < b.ExitTargets.size(); ++i)
+    plat::PutShortString(p + mapofs::ExitTargets + i * (kMapExitTargetCapacity + 1), kMapExitTargetCapacity,
+                         b.ExitTargets[i]);
+  for (size_t i = 0; i < b.Cells.size(); ++i) {
+    uint8_t* c = p + mapofs::Cells + i * kMapCellSize;
+    const TMapFileCell& cell = b.Cells[i];
+    for (size_t k = 0; k < cell.Tiles.size(); ++k) plat::PutI32(c + mapofs::CellTiles + k * 4, cell.Tiles[k]);
+    c[mapofs::CellAttribute] = cell.Attribute;
+    c[mapofs::CellExit] = cell.Exit;
+  }
+  plat::PutI32(p + mapofs::KillQuota, b.KillQuota);
+  p[mapofs::BossLast] = b.BossLast ? 1 : 0;
+  plat::PutI32(p + mapofs::MaxAlive, b.MaxAlive);
+  plat::PutShortString(p + mapofs::MusicName, kMapMusicCapacity, b.MusicName);
+  p[mapofs::MapNumber] = b.MapNumber;
+  p[mapofs::AreaNumber] = b.AreaNumber;
+  plat::PutI32(p + mapofs::GoalColumn, b.GoalColumn);
+  plat::PutI32(p + mapofs::GoalRow, b.GoalRow);
+  plat::PutShortString(p + mapofs::ChipSheetName, kMapChipSheetCapacity, b.ChipSheetName);
+  p[mapofs::ClearNumber] = b.ClearNumber;
+  PutPoints(p + mapofs::SpawnPoints, b.SpawnPoints);
+  PutPoints(p + mapofs::BossPoints, b.BossPoints);
+}
+
+std::vector<uint8_t> EncodeMapFile(const TMapBlock& block, const std::vector<TMapObjectRec>& placements,
+                                   const std::vector<std::string>& spawnLines) {
+  plat::ByteWriter w;
+  EncodeMapBlock(block, w.Grow(kMapBlockSize));
+  w.I32(static_cast<int32_t>(placements.size()));
+  for (const TMapObjectRec& rec : placements) {
+    TDataFileRecord raw = EncodeMapObjectRec(rec);
+    w.Raw(raw.data(), raw.size());
+  }
+  std::string text = plat::JoinLinesCrLf(spawnLines);
+  w.Raw(text.data(), text.size());
+  return std::move(w.Bytes());
+}
+
+std::vector<std::string> ReadSpawnLines(plat::ByteReader& stream) {
+  size_t n = stream.Remaining();
+  const uint8_t* p = stream.Take(n);
+  return plat::SplitLines(std::string_view(reinterpret_cast<const char*>(p), n));
+}
+
+TSpawnLine ParseSpawnLine(std::string_view line) {
+  TSpawnLine s;
+  s.Fields = plat::SplitCommaText(line);
+  if (s.Fields.empty()) return s;
+  s.Stem = s.Fields[0];
+  for (size_t i = 0; i < s.Fields.size(); ++i) {
+    if (!plat::SameTextAscii(s.Fields[i], "item")) continue;
+    if (i + 1 < s.Fields.size()) {
+      s.HasItem = true;
+      s.ItemName = s.Fields[i + 1];
+    }
+    break;
+  }
+  return s;
+}
+
+bool IsBareFileName(std::string_view name) {
+  if (name.empty() || name.find("..") != std::string_view::npos) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(name[i]);
+    if (plat::IsLeadByte(b) && i + 1 < name.size()) {
+      uint8_t t = static_cast<uint8_t>(name[i + 1]);
+      if (t >= 0x40 && t <= 0xFC && t != 0x7F) {
+        ++i;  // a trail byte, '\' included, is part of the character
+        continue;
+      }
+    }
+    if (b == '/' || b == '\\' || b == ':' || b == 0) return false;
+  }
+  return true;
+}
+
+TMAP::TMAP() {
+  for (int32_t t = 0; t < kMapChipCount; ++t)
+    ChipRects[size_t(t)] = MakeRect((t % 16) * 16, (t / 16) * 16, (t % 16) * 16 + 16, (t / 16) * 16 + 16);
+}
+
+TMAP::TMAP(TK5GL2DEngine* engine, TK5GL2DSurface* target) : TMAP() {
+  Engine = engine;
+  Target = target;
+  if (Engine != nullptr) {
+    ChipSheet = LoadChipSheet(DefaultChipFile);
+    MapSurface = Engine->CreateSurface(kMapWidthPixels, kMapHeightPixels);
+  }
+}
+
+std::unique_ptr<TK5GL2DSurface> TMAP::LoadChipSheet(const std::string& fileName) const {
+  // The sheet keeps the surface's default transparent colour (index 0).
+  std::unique_ptr<TK5GL2DSurface> sheet = Engine->CreateSurface(0, 0);
+  sheet->LoadFromFile(GraphicsDir + fileName);
+  return sheet;
+}
+
+void TMAP::RenderTiles() {
+  if (Engine == nullptr || MapSurface == nullptr || ChipSheet == nullptr) return;
+  // Not cleared first: a cell without tiles shows what the picture held.
+  for (int32_t r = 0; r < kMapRows; ++r)
+    for (int32_t c = 0; c < kMapColumns; ++c)
+      for (int32_t t : Block.Cell(c, r).Tiles)
+        if (t >= 0 && t <= 510)
+          Engine->Draw(MapSurface.get(), c * kMapCellPixels, r * kMapCellPixels, ChipSheet.get(),
+                       RectToXYWH(ChipRects[size_t(t)]), 0);
+}
+
+void TMAP::DrawView() {
+  if (Engine == nullptr || MapSurface == nullptr || Target == nullptr) return;
+  Engine->Draw(Target, 0, 0, MapSurface.get(), MakeXYWH(ScrollX / 1000, ScrollY / 1000, kMapViewWidth, kMapViewHeight),
+               dfOpaque);
+}
+
+void TMAP::LoadMap(const std::string& fileName) {
+  if (!IsBareFileName(fileName)) {
+    WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("はファイル名として使えません"));
+    throw plat::EInOutError("I/O error: not a map file name: " + fileName);
+  }
+  // Everything is read and built into temporaries first: an exception leaves
+  // the previous map whole.
+  std::vector<uint8_t> raw(kMapBlockSize);
+  ReadFileBlock(raw.data(), int32_t(kMapBlockSize), MapDir + fileName, 0);
+  auto block = std::make_unique<TMapBlock>();
+  DecodeMapBlock(raw.data(), *block);
+  for (std::string& target : block->ExitTargets) CheckName(target, fileName, "出口");
+  CheckName(block->MusicName, fileName, "曲");
+  std::string chipName = block->ChipSheetName;
+  if (!CheckName(chipName, fileName, "マップチップ"))
+    throw plat::EInOutError("I/O error: not a chip sheet file name in " + fileName);
+  std::unique_ptr<TK5GL2DSurface> sheet;
+  if (Engine != nullptr) sheet = LoadChipSheet(chipName.empty() ? std::string(DefaultChipFile) : chipName + ".bmp");
+
+  auto nav = std::make_unique<TMapNav>();
+  std::array<uint8_t, kMapCellCount> attributes;
+  for (size_t i = 0; i < attributes.size(); ++i) attributes[i] = block->Cells[i].Attribute;
+  nav->Build(attributes);
+
+  // Commit.
+  Block = std::move(*block);
+  static_cast<TMapNav&>(*this) = std::move(*nav);
+  if (sheet != nullptr) ChipSheet = std::move(sheet);
+  MapName = fileName;
+  if (CurrentGame != nullptr) CurrentGame->MapNo = Block.MapNumber;
+  RenderTiles();
+  WriteLog(plat::Cp932("マップ") + fileName + plat::Cp932("を読み込みました"));
+}
+
+void TMAP::SetScroll(bool redraw) {
+  ScrollX = std::min(std::max(ScrollX, 0), MaxScrollX);
+  ScrollY = std::min(std::max(ScrollY, 0), MaxScrollY);
+  if (redraw) DrawView();
+}
+
+TMapFileCell TMAP::GetFileCell(int32_t column, int32_t row) const {
+  if (column < 0 || column >= kMapColumns || row < 0 || row >= kMapRows) return Block.Cells[0];
+  return Block.Cell(column, row);
+}
+
+bool TMAP::ExitTargetUsable(int32_t index) const {
+  const std::string& target = Block.ExitTargets[size_t(index)];
+  if (target.empty() || !IsBareFileName(target)) return false;
+  const std::string path = MapDir + target + ".map";
+  const int64_t size = plat::FileSize(path);
+  if (size < 0) return false;
+  if (size < int64_t(kMapBlockSize)) {
+    WriteLog(plat::Cp932("ERR:マップ") + target + plat::Cp932(".mapが読み込めません"));
+    return false;
+  }
+  return true;
+}
+
+void TMAP::OpenAllExits() {
+  for (int32_t i = 0; i < kMapExitCount; ++i) ExitOpenFlags[size_t(i)] = ExitTargetUsable(i);
+}
+
+void TMAP::UpdateExits(const TProgressTable& progress) {
+  const uint8_t mapNo = CurrentGame != nullptr ? static_cast<uint8_t>(CurrentGame->MapNo) : 0;
+  for (int32_t i = 0; i < kMapExitCount; ++i) {
+    ExitOpenFlags[size_t(i)] = false;
+    if (!ExitTargetUsable(i)) continue;
+    uint8_t area = 0;
+    try {
+      ReadFileBlock(&area, 1, MapDir + Block.ExitTargets[size_t(i)] + ".map", int32_t(mapofs::AreaNumber));
+    } catch (const plat::Exception&) {
+      WriteLog(plat::Cp932("ERR:マップ") + Block.ExitTargets[size_t(i)] + plat::Cp932(".mapが読み込めません"));
+      continue;
+    }
+    ExitOpenFlags[size_t(i)] = progress[mapNo][area];
+  }
+}

@@ -1,0 +1,352 @@
+#include "platform/sdl/SdlDisplay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "platform/Bmp8.h"
+#include "platform/Cp932.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/VirtualKeys.h"
+#include "platform/sdl/KeyMap.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace plat::sdl {
+namespace {
+constexpr int32_t kMaxSide = 16384;
+}
+
+void ColorTableToXrgb(const RGBQuad* colors, uint32_t lut[256]) {
+  for (int i = 0; i < 256; ++i)
+    lut[i] = colors ? 0xFF000000u | (uint32_t(colors[i].red) << 16) | (uint32_t(colors[i].green) << 8) |
+                          colors[i].blue
+                    : 0xFF000000u | uint32_t(i) * 0x010101u;
+}
+
+void PaletteToXrgb(const PaletteEntry* p, uint32_t lut[256]) {
+  for (int i = 0; i < 256; ++i)
+    lut[i] = 0xFF000000u | (uint32_t(p[i].red) << 16) | (uint32_t(p[i].green) << 8) | p[i].blue;
+}
+
+void ConvertIndices(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t height, const uint32_t lut[256],
+                    uint32_t* dst, int32_t dstPitchPixels) {
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* s = src + ptrdiff_t(y) * srcPitch;
+    uint32_t* d = dst + ptrdiff_t(y) * dstPitchPixels;
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      d[x] = lut[s[x]];
+      d[x + 1] = lut[s[x + 1]];
+      d[x + 2] = lut[s[x + 2]];
+      d[x + 3] = lut[s[x + 3]];
+    }
+    for (; x < width; ++x) d[x] = lut[s[x]];
+  }
+}
+
+SdlDisplay::SdlDisplay(SdlContext& ctx) : ctx_(ctx) {
+  // The display's own entry 255 (and the rest until the game loads its palette).
+  palette_[255] = PaletteEntry{255, 255, 255, 0};
+  ctx_.display = this;
+  SDL_RendererInfo info;
+  if (ctx_.renderer && SDL_GetRendererInfo(ctx_.renderer, &info) == 0)
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
+
+SdlDisplay::~SdlDisplay() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (ctx_.display == this) ctx_.display = nullptr;
+}
+
+bool SdlDisplay::SetMode(int32_t width, int32_t height, bool fullScreen) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !ctx_.window || !ctx_.renderer)
+    return false;
+  if (fullScreen) {
+    SDL_SetWindowSize(ctx_.window, width, height);
+    if (SDL_SetWindowFullscreen(ctx_.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      Log(std::string("ERR:full screen refused: ") + SDL_GetError());
+      return false;
+    }
+  } else {
+    SDL_SetWindowFullscreen(ctx_.window, 0);
+    SDL_SetWindowResizable(ctx_.window, SDL_TRUE);
+    SDL_SetWindowSize(ctx_.window, width, height);
+    SDL_SetWindowPosition(ctx_.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  if (!texture_ || width != width_ || height != height_) {
+    SDL_Texture* t =
+        SDL_CreateTexture(ctx_.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!t) {
+      Log(std::string("ERR:display texture: ") + SDL_GetError());
+      return false;
+    }
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = t;
+  }
+  // Integer scaling, letterboxed, aspect kept; mouse events come in these units.
+  SDL_RenderSetLogicalSize(ctx_.renderer, width, height);
+  SDL_RenderSetIntegerScale(ctx_.renderer, SDL_TRUE);
+  width_ = width;
+  height_ = height;
+  fullScreen_ = fullScreen;
+  size_t n = size_t(width) * size_t(height);
+  for (Surface* s : {&back_, &primary_}) {
+    s->indices.assign(n, 0);
+    s->rgb.assign(n, 0xFF000000u);
+  }
+  scratch_.assign(n, 0xFF000000u);
+  SDL_ShowCursor(fullScreen ? SDL_DISABLE : SDL_ENABLE);
+  if (!ctx_.shown) {
+    SDL_ShowWindow(ctx_.window);
+    SDL_RaiseWindow(ctx_.window);
+    ctx_.shown = true;
+  }
+  Render();
+  SDL_RenderPresent(ctx_.renderer);
+  return true;
+}
+
+bool SdlDisplay::ChangeFullScreenMode(int32_t width, int32_t height, int32_t) {
+  return SetMode(width, height, true);
+}
+
+bool SdlDisplay::ChangeWindowMode(int32_t width, int32_t height) { return SetMode(width, height, false); }
+
+void SdlDisplay::ClearBackBuffer() {
+  std::fill(back_.indices.begin(), back_.indices.end(), uint8_t(0));
+  std::fill(back_.rgb.begin(), back_.rgb.end(), 0xFF000000u);
+}
+
+void SdlDisplay::Flip() {
+  primary_.indices = back_.indices;
+  primary_.rgb = back_.rgb;
+  std::memcpy(primary_.colors, back_.colors, sizeof primary_.colors);
+  Show();
+}
+
+void SdlDisplay::UpdatePalette(const PaletteEntry* entries255) {
+  if (!entries255) return;
+  std::copy(entries255, entries255 + 255, palette_);
+  if (fullScreen_) Show();  // fades change only the palette
+}
+
+void SdlDisplay::CopyFrame(Surface& s, const Image8& f) {
+  if (!f.pixels || f.width <= 0 || f.height <= 0 || f.pitch < f.width || width_ <= 0) return;
+  int32_t w = std::min(f.width, width_), h = std::min(f.height, height_);
+  for (int32_t y = 0; y < h; ++y)
+    std::memcpy(s.indices.data() + size_t(y) * size_t(width_), f.pixels + size_t(y) * size_t(f.pitch), size_t(w));
+  if (f.colors) std::memcpy(s.colors, f.colors, sizeof s.colors);
+  uint32_t lut[256];
+  ColorTableToXrgb(f.colors, lut);
+  ConvertIndices(f.pixels, f.pitch, w, h, lut, s.rgb.data(), width_);
+}
+
+void SdlDisplay::BltFrame(DisplaySurface target, const Image8& frame) {
+  if (target == DisplaySurface::Primary) {
+    CopyFrame(primary_, frame);
+    Show();
+  } else {
+    CopyFrame(back_, frame);
+  }
+}
+
+bool SdlDisplay::SaveBMP(DisplaySurface source, const std::string& fileName) {
+  if (width_ <= 0) return false;
+  Surface& s = source == DisplaySurface::Primary ? primary_ : back_;
+  RGBQuad colors[256];
+  if (fullScreen_) {
+    for (int i = 0; i < 256; ++i) colors[i] = RGBQuad{palette_[i].blue, palette_[i].green, palette_[i].red, 0};
+  } else {
+    std::memcpy(colors, s.colors, sizeof colors);
+  }
+  Image8 img{s.indices.data(), width_, height_, width_, colors};
+  try {
+    WriteFileAtomic(fileName, EncodeBmp8(img));
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
+}
+
+void SdlDisplay::Reshow() {
+  if (!texture_) return;
+  Render();
+  SDL_RenderPresent(ctx_.renderer);
+}
+
+void SdlDisplay::Render() {
+  if (!texture_) return;
+  const uint32_t* pixels = primary_.rgb.data();
+  if (fullScreen_) {
+    uint32_t lut[256];
+    PaletteToXrgb(palette_, lut);
+    ConvertIndices(primary_.indices.data(), width_, width_, height_, lut, scratch_.data(), width_);
+    pixels = scratch_.data();
+  }
+  SDL_UpdateTexture(texture_, nullptr, pixels, width_ * 4);
+  SDL_SetRenderDrawColor(ctx_.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(ctx_.renderer);
+  SDL_RenderCopy(ctx_.renderer, texture_, nullptr, nullptr);
+}
+
+void SdlDisplay::Show() {
+  if (!texture_) return;
+  Render();
+  SDL_RenderPresent(ctx_.renderer);
+  Pace();
+}
+
+void SdlDisplay::Pace() {
+  using clock = std::chrono::steady_clock;
+  clock::time_point now = clock::now();
+  if (pacing_) {
+    int hz = 60;
+    SDL_DisplayMode mode;
+    int index = ctx_.window ? SDL_GetWindowDisplayIndex(ctx_.window) : 0;
+    if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) == 0 && mode.refresh_rate >= 24 &&
+        mode.refresh_rate <= 500)
+      hz = mode.refresh_rate;
+    // With vsync the present itself waits; the cap (slightly looser there, so
+    // it never costs a vertical blank) catches drivers that ignore it.
+    auto period = std::chrono::nanoseconds(1000000000LL / hz);
+    if (vsync_) period = period * 9 / 10;
+    clock::time_point due = lastPresent_ + period;
+    if (now < due && due - now <= period) {
+      std::this_thread::sleep_until(due);
+      now = clock::now();
+    }
+  }
+  lastPresent_ = now;
+}
+
+bool SdlDisplay::ReadBack(std::vector<uint32_t>& pixels, int& w, int& h) {
+  if (!texture_ || !ctx_.renderer) return false;
+  Render();
+  if (SDL_GetRendererOutputSize(ctx_.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  // Read in output pixels, whatever the logical size.
+  SDL_Rect vp;
+  SDL_RenderGetViewport(ctx_.renderer, &vp);
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(ctx_.renderer, &sx, &sy);
+  SDL_RenderSetLogicalSize(ctx_.renderer, 0, 0);
+  SDL_RenderSetScale(ctx_.renderer, 1, 1);
+  SDL_RenderSetViewport(ctx_.renderer, nullptr);
+  pixels.assign(size_t(w) * size_t(h), 0);
+  int rc = SDL_RenderReadPixels(ctx_.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+  SDL_RenderSetLogicalSize(ctx_.renderer, width_, height_);
+  SDL_RenderSetIntegerScale(ctx_.renderer, SDL_TRUE);
+  SDL_RenderPresent(ctx_.renderer);
+  return rc == 0;
+}
+
+bool SdlWindow::Translate(const SDL_Event& ev, WindowEvent& out) {
+  out = WindowEvent{};
+  SDL_Keymod mod = SDL_GetModState();
+  out.alt = (mod & KMOD_ALT) != 0;
+  out.shift = (mod & KMOD_SHIFT) != 0;
+  out.ctrl = (mod & KMOD_CTRL) != 0;
+  switch (ev.type) {
+    case SDL_QUIT:
+      out.type = WindowEvent::Quit;
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          out.type = WindowEvent::Quit;
+          return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          ctx_.focused = true;
+          out.type = WindowEvent::FocusGained;
+          return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          ctx_.focused = false;
+          out.type = WindowEvent::FocusLost;
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (ctx_.display) ctx_.display->Reshow();
+          return false;
+        default:
+          return false;
+      }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int32_t vk = 0;
+      SDL_Keycode key = ev.key.keysym.sym;
+      // Letters follow the keyboard layout, as the system's key codes do.
+      if (key >= SDLK_a && key <= SDLK_z) vk = int32_t('A' + (key - SDLK_a));
+      else vk = VkFromScancode(ev.key.keysym.scancode);
+      if (vk == 0) return false;
+      out.type = ev.type == SDL_KEYDOWN ? WindowEvent::KeyDown : WindowEvent::KeyUp;
+      out.vk = vk;
+      out.alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+      out.shift = (ev.key.keysym.mod & KMOD_SHIFT) != 0;
+      out.ctrl = (ev.key.keysym.mod & KMOD_CTRL) != 0;
+      if (out.type == WindowEvent::KeyDown && vk == VK_F4 && out.alt && !ev.key.repeat) {
+        // Alt+F4 closes the window, as the system's default handler does.
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      out.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::MouseDown : WindowEvent::MouseUp;
+      out.x = ev.button.x;
+      out.y = ev.button.y;
+      out.button = ev.button.button == SDL_BUTTON_LEFT ? 1 : ev.button.button == SDL_BUTTON_MIDDLE ? 2
+                   : ev.button.button == SDL_BUTTON_RIGHT ? 3 : 0;
+      return out.button != 0;
+    case SDL_MOUSEMOTION:
+      out.type = WindowEvent::MouseMove;
+      out.x = ev.motion.x;
+      out.y = ev.motion.y;
+      return true;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_JOYDEVICEADDED:
+      if (ctx_.input) ctx_.input->DeviceAdded(ev.type == SDL_CONTROLLERDEVICEADDED ? ev.cdevice.which : ev.jdevice.which);
+      return false;
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_JOYDEVICEREMOVED:
+      if (ctx_.input) ctx_.input->DeviceRemoved(ev.type == SDL_CONTROLLERDEVICEREMOVED ? ev.cdevice.which : ev.jdevice.which);
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool SdlWindow::PollEvent(WindowEvent& e) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    if (Translate(ev, e)) return true;
+  }
+  return false;
+}
+
+void SdlWindow::WaitEvent(uint32_t timeoutMs) {
+  SDL_WaitEventTimeout(nullptr, int(timeoutMs > 0x7FFFFFFF ? 0x7FFFFFFF : timeoutMs));
+}
+
+bool SdlWindow::IsActive() const {
+  if (!ctx_.window || !ctx_.shown) return false;
+  return ctx_.focused || (SDL_GetWindowFlags(ctx_.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void SdlWindow::SetCaption(const std::string& cp932) {
+  if (ctx_.window) SDL_SetWindowTitle(ctx_.window, Cp932ToUtf8(cp932).c_str());
+}
+
+void SdlWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlWindow::Minimize() {
+  if (ctx_.window) SDL_MinimizeWindow(ctx_.window);
+}
+
+void SdlWindow::SetStayOnTop(bool on) {
+  if (ctx_.window) SDL_SetWindowAlwaysOnTop(ctx_.window, on ? SDL_TRUE : SDL_FALSE);
+}
+
+}  // namespace plat::sdl

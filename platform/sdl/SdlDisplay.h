@@ -1,0 +1,99 @@
+// Display and window on SDL2. The display keeps two 8-bit surfaces (back
+// buffer and primary) of the mode's size and shows the primary through one
+// streaming texture. Colours: in full screen the indices go through the
+// display palette (0..254 from UpdatePalette, 255 kept, a palette update shows
+// the frame again); windowed, each frame's own colour table converts it as it
+// is copied in, as onto a desktop-format surface.
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Display.h"
+#include "platform/Window.h"
+#include "platform/sdl/SdlContext.h"
+
+namespace plat::sdl {
+
+// 0x00RRGGBB look-up entries from a colour table or the display palette.
+void ColorTableToXrgb(const RGBQuad* colors, uint32_t lut[256]);
+void PaletteToXrgb(const PaletteEntry* palette, uint32_t lut[256]);
+// Converts width x height indices to 32-bit pixels (0xFFRRGGBB).
+void ConvertIndices(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t height,
+                    const uint32_t lut[256], uint32_t* dst, int32_t dstPitchPixels);
+
+class SdlDisplay : public IDisplay {
+ public:
+  explicit SdlDisplay(SdlContext& ctx);
+  ~SdlDisplay() override;
+
+  bool ChangeFullScreenMode(int32_t width, int32_t height, int32_t bitCount) override;
+  bool ChangeWindowMode(int32_t width, int32_t height) override;
+  bool IsFullScreen() const override { return fullScreen_; }
+  int32_t Width() const override { return width_; }
+  int32_t Height() const override { return height_; }
+  void ClearBackBuffer() override;
+  void Flip() override;
+  void UpdatePalette(const PaletteEntry* entries255) override;
+  void BltFrame(DisplaySurface target, const Image8& frame) override;
+  bool SaveBMP(DisplaySurface source, const std::string& fileName) override;
+  void SetSystemMemory(bool on) override { systemMemory_ = on; }
+
+  // Shows the primary surface again (window exposed or resized).
+  void Reshow();
+  // Draws the primary surface into the renderer without presenting and reads
+  // the window's pixels back (0xAARRGGBB, w x h of the output). For tests.
+  bool ReadBack(std::vector<uint32_t>& pixels, int& w, int& h);
+  // Presentation pacing (vsync, or a cap at the display's refresh rate). The
+  // benchmark turns it off to measure the cost of a frame.
+  void SetPacing(bool on) { pacing_ = on; }
+  const PaletteEntry* Palette() const { return palette_; }
+  SDL_Window* Window() const { return ctx_.window; }
+
+ private:
+  struct Surface {
+    std::vector<uint8_t> indices;   // width x height
+    std::vector<uint32_t> rgb;      // the windowed (desktop-format) picture
+    RGBQuad colors[256]{};          // colour table of the last frame copied in
+  };
+  bool SetMode(int32_t width, int32_t height, bool fullScreen);
+  void CopyFrame(Surface& s, const Image8& frame);
+  void Show();
+  void Render();
+  void Pace();
+
+  SdlContext& ctx_;
+  SDL_Texture* texture_ = nullptr;
+  int32_t width_ = 0, height_ = 0;
+  bool fullScreen_ = false;
+  bool systemMemory_ = false;
+  bool pacing_ = true;
+  bool vsync_ = false;
+  Surface back_, primary_;
+  PaletteEntry palette_[256]{};
+  std::vector<uint32_t> scratch_;
+  std::chrono::steady_clock::time_point lastPresent_{};
+};
+
+class SdlWindow : public IWindow {
+ public:
+  explicit SdlWindow(SdlContext& ctx) : ctx_(ctx) {}
+  bool PollEvent(WindowEvent& e) override;
+  void WaitEvent(uint32_t timeoutMs) override;
+  bool IsActive() const override;
+  void SetCaption(const std::string& cp932) override;
+  void ShowCursor(bool show) override;
+  void Minimize() override;
+  void SetStayOnTop(bool on) override;
+
+  // Translates one SDL event; false when it means nothing to the game.
+  bool Translate(const SDL_Event& ev, WindowEvent& out);
+
+ private:
+  SdlContext& ctx_;
+};
+
+}  // namespace plat::sdl
