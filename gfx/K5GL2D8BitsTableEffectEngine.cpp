@@ -682,6 +682,9 @@ void TK5GL2D8BitsTableEffectEngine::FillRectRaw(TK5GL2DSurface* s, const TK5XYWH
 
 void TK5GL2D8BitsTableEffectEngine::FillSpans(TK5GL2DSurface* s, int32_t yTop, int32_t yBottom, uint8_t flags) {
   if (s == nullptr || !s->HasPixelStore()) return;
+  // Rows outside the span buffers have no spans.
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, s->GetHeight());
   bool drawable;
   const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
   if (!drawable) return;
@@ -752,6 +755,8 @@ void TK5GL2D8BitsTableEffectEngine::StretchBlit(TK5GL2DSurface* dest, const TK5X
 void TK5GL2D8BitsTableEffectEngine::TextureSpans(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom,
                                                  TK5GL2DSurface* src, uint8_t flags) {
   if (dest == nullptr || src == nullptr || !dest->HasPixelStore() || !src->HasPixelStore()) return;
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, dest->GetHeight());
   if (yBottom <= yTop) return;
   bool drawable;
   const uint8_t* T = GetEffectTable(src->GetLevel(), flags, drawable);
