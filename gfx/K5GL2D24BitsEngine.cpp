@@ -343,6 +343,9 @@ void TK5GL2D24BitsEngine::FillRectRaw(TK5GL2DSurface* s, const TK5XYWHRect& r, u
 
 void TK5GL2D24BitsEngine::FillSpans(TK5GL2DSurface* s, int32_t yTop, int32_t yBottom, uint8_t flags) {
   if (!Ready(s)) return;
+  // Rows outside the span buffers have no spans.
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, s->GetHeight());
   bool drawable, effect;
   int32_t a;
   GetEffectLevel(s->GetLevel(), flags, drawable, effect, a);
@@ -403,7 +406,10 @@ void TK5GL2D24BitsEngine::StretchBlit(TK5GL2DSurface* dest, const TK5XYWHRect& d
 
 void TK5GL2D24BitsEngine::TextureSpans(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSurface* src,
                                        uint8_t flags) {
-  if (!Ready(dest) || !Ready(src) || yBottom <= yTop) return;
+  if (!Ready(dest) || !Ready(src)) return;
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, dest->GetHeight());
+  if (yBottom <= yTop) return;
   bool drawable, effect;
   int32_t a;
   GetEffectLevel(src->GetLevel(), flags, drawable, effect, a);

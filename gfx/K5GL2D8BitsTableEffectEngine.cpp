@@ -497,6 +497,31 @@ void BlitRows(uint8_t* dst, int64_t dpitch, const uint8_t* src, int64_t spitch, 
       }
       for (; i < w; ++i)
         if (src[i] != key) dst[i] = src[i];
+    } else if constexpr (Mirror && !Table && (K == Kind::Opaque || K == Kind::Key)) {
+      // Eight pixels at a time, byte order reversed: source i..i+7 lands on
+      // target w-8-i..w-1-i.
+      uint64_t key8 = 0x0101010101010101ull * key;
+      int32_t i = 0;
+      for (; i + 8 <= w; i += 8) {
+        uint64_t sv;
+        std::memcpy(&sv, src + i, 8);
+        sv = __builtin_bswap64(sv);
+        uint8_t* d = dst + (w - 8 - i);
+        if constexpr (K == Kind::Opaque) {
+          std::memcpy(d, &sv, 8);
+        } else {
+          uint64_t m = KeyMask(sv, key8);
+          if (m == 0) {
+            std::memcpy(d, &sv, 8);
+          } else if (m != ~0ull) {
+            uint64_t dv;
+            std::memcpy(&dv, d, 8);
+            dv = (dv & m) | (sv & ~m);
+            std::memcpy(d, &dv, 8);
+          }
+        }
+      }
+      for (; i < w; ++i) PutSrc<K, Table>(dst + (w - 1 - i), src[i], key, color, T);
     } else if constexpr (Mirror) {
       uint8_t* d = dst + (w - 1);
       for (int32_t i = 0; i < w; ++i, --d) PutSrc<K, Table>(d, src[i], key, color, T);
@@ -510,14 +535,16 @@ template <Kind K, bool Table>
 void StretchRows(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src, int32_t sx16, int32_t sy16,
                  int32_t du, int32_t dv, uint8_t key, uint8_t color, const uint8_t* T, bool clampSamples) {
   const uint8_t* sbits = src->GetBits();
-  const TK5IntegerDynArray& rows = src->GetRowOffsets();
+  const int32_t* rows = src->GetRowOffsets().data();
+  uint8_t* dbits = dest->GetBits();
+  const int32_t* drows = dest->GetRowOffsets().data();
   uint32_t sw = uint32_t(src->GetWidth()), sh = uint32_t(src->GetHeight());
   int32_t v = sy16;
   for (int32_t r = 0; r < d.H; ++r) {
     uint32_t sy = uint32_t(v) >> 16;
-    if (clampSamples && sy >= sh) sy = int32_t(sy) < 0 ? 0 : sh - 1;
+    if (clampSamples && sy >= sh) sy = int32_t(v) < 0 ? 0 : sh - 1;
     const uint8_t* srow = sbits + rows[sy];
-    uint8_t* drow = Row(dest, d.Y + r) + d.X;
+    uint8_t* drow = dbits + drows[d.Y + r] + d.X;
     int32_t u = sx16;
     if (!clampSamples) {
       for (int32_t i = 0; i < d.W; ++i) {
@@ -539,18 +566,21 @@ void StretchRows(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src
 template <Kind K, bool Table>
 void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSurface* src, uint8_t key,
                  uint8_t color, const uint8_t* T) {
-  TK5IntegerDynArray& lx = dest->GetSpanLeftX();
-  TK5IntegerDynArray& lu = dest->GetSpanLeftU();
-  TK5IntegerDynArray& lv = dest->GetSpanLeftV();
-  TK5IntegerDynArray& rx = dest->GetSpanRightX();
-  TK5IntegerDynArray& ru = dest->GetSpanRightU();
-  TK5IntegerDynArray& rv = dest->GetSpanRightV();
-  TRect c = dest->GetClipRect();
-  bool uFalls = lu[size_t(yBottom - 1)] < lu[size_t(yTop)];
-  bool vFalls = lv[size_t(yBottom - 1)] < lv[size_t(yTop)];
+  // Local pointers: the byte stores below could otherwise alias them.
+  int32_t* lx = dest->GetSpanLeftX().data();
+  const int32_t* lu = dest->GetSpanLeftU().data();
+  const int32_t* lv = dest->GetSpanLeftV().data();
+  int32_t* rx = dest->GetSpanRightX().data();
+  const int32_t* ru = dest->GetSpanRightU().data();
+  const int32_t* rv = dest->GetSpanRightV().data();
+  uint8_t* dbits = dest->GetBits();
+  const int32_t* drows = dest->GetRowOffsets().data();
+  const TRect c = dest->GetClipRect();
+  const bool uFalls = lu[size_t(yBottom - 1)] < lu[size_t(yTop)];
+  const bool vFalls = lv[size_t(yBottom - 1)] < lv[size_t(yTop)];
   const uint8_t* sbits = src->GetBits();
-  const TK5IntegerDynArray& rows = src->GetRowOffsets();
-  int64_t sw = src->GetWidth(), sh = src->GetHeight();
+  const int32_t* rows = src->GetRowOffsets().data();
+  const int64_t sw = src->GetWidth(), sh = src->GetHeight();
   for (int32_t y = yTop; y < yBottom; ++y) {
     size_t iy = size_t(y);
     int32_t w = WrapSub(rx[iy], lx[iy]);
@@ -572,7 +602,7 @@ void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSur
     if (rx[iy] > c.Right) rx[iy] = c.Right;
     int32_t n = rx[iy] - lx[iy];
     if (n <= 0) continue;
-    uint8_t* d = Row(dest, y) + lx[iy];
+    uint8_t* d = dbits + drows[iy] + lx[iy];
     // Samples run linearly: when the first and last lie inside the source,
     // all do; otherwise each is held at the source's edge.
     int64_t uLast = int64_t(u) + int64_t(du) * (n - 1), vLast = int64_t(v) + int64_t(dv) * (n - 1);
@@ -581,10 +611,11 @@ void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSur
       (void)sbits;
       FillRow<Table>(d, n, color, T);
     } else if (inside(u, sw) && inside(uLast, sw) && inside(v, sh) && inside(vLast, sh)) {
+      // In range, u and v stay non-negative and below 2^31: plain adds.
       for (int32_t i = 0; i < n; ++i) {
         PutSrc<K, Table>(d + i, sbits[rows[uint32_t(v) >> 16] + (uint32_t(u) >> 16)], key, color, T);
-        u = WrapAdd(u, du);
-        v = WrapAdd(v, dv);
+        u += du;
+        v += dv;
       }
     } else {
       for (int32_t i = 0; i < n; ++i) {
@@ -651,6 +682,9 @@ void TK5GL2D8BitsTableEffectEngine::FillRectRaw(TK5GL2DSurface* s, const TK5XYWH
 
 void TK5GL2D8BitsTableEffectEngine::FillSpans(TK5GL2DSurface* s, int32_t yTop, int32_t yBottom, uint8_t flags) {
   if (s == nullptr || !s->HasPixelStore()) return;
+  // Rows outside the span buffers have no spans.
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, s->GetHeight());
   bool drawable;
   const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
   if (!drawable) return;
@@ -721,6 +755,8 @@ void TK5GL2D8BitsTableEffectEngine::StretchBlit(TK5GL2DSurface* dest, const TK5X
 void TK5GL2D8BitsTableEffectEngine::TextureSpans(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom,
                                                  TK5GL2DSurface* src, uint8_t flags) {
   if (dest == nullptr || src == nullptr || !dest->HasPixelStore() || !src->HasPixelStore()) return;
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, dest->GetHeight());
   if (yBottom <= yTop) return;
   bool drawable;
   const uint8_t* T = GetEffectTable(src->GetLevel(), flags, drawable);
