@@ -115,7 +115,7 @@ TReplayData ReadReplayFile(const std::string& path) {
   return r;
 }
 
-std::string ReplayFileName(int32_t n) {
+std::string NumberedReplayName(int32_t n) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "RE_%03d.rec", n);
   return buf;
@@ -123,6 +123,6 @@ std::string ReplayFileName(int32_t n) {
 
 std::string NextReplayPath(const std::string& saveDir) {
   int32_t n = 0;
-  while (plat::FileExists(saveDir + ReplayFileName(n))) ++n;
-  return saveDir + ReplayFileName(n);
+  while (plat::FileExists(saveDir + NumberedReplayName(n))) ++n;
+  return saveDir + NumberedReplayName(n);
 }

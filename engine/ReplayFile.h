@@ -56,6 +56,6 @@ TReplayData ReadReplayFile(const std::string& path);
 TReplayHeader ReadReplayHeader(const std::string& path);
 
 // "RE_" + n with at least three digits + ".rec".
-std::string ReplayFileName(int32_t n);
+std::string NumberedReplayName(int32_t n);
 // Save folder + the first free RE_nnn.rec.
 std::string NextReplayPath(const std::string& saveDir);

@@ -73,7 +73,7 @@ TEST(ReplayFile, FirstFreeNumberIsUsed) {
   d.Write("RE_000.rec", "");
   d.Write("RE_002.rec", "");
   EXPECT_EQ(NextReplayPath(d.path()), d / "RE_001.rec");
-  EXPECT_EQ(ReplayFileName(1000), "RE_1000.rec");
+  EXPECT_EQ(NumberedReplayName(1000), "RE_1000.rec");
 }
 
 TEST(ReplayFile, DamagedFilesAreRefusedWithAClearError) {
