@@ -61,6 +61,20 @@ const std::string& CharName(int32_t index) {
   return names[size_t(index)];
 }
 
+const std::string& CharDisplayName(int32_t index) {
+  static const std::array<std::string, kCharDisplayNameCount> names = [] {
+    const char* utf8[kCharDisplayNameCount] = {"リモカ", "ユズ", "ハヤテ", "ミオ", "ツバキ", "ゲンジ", "サクラ",
+                                               "コテツ", "アカネ", "ジン", "シオン", "ライ", "マドカ", "ゴウ",
+                                               "ヒビキ", "ナギ", "ボス"};
+    std::array<std::string, kCharDisplayNameCount> a;
+    for (int i = 0; i < kCharDisplayNameCount; ++i) a[size_t(i)] = plat::Cp932(utf8[i]);
+    return a;
+  }();
+  static const std::string unknown = "?";
+  if (index < 0 || index >= kCharDisplayNameCount) return unknown;
+  return names[size_t(index)];
+}
+
 void BuildSinTables() {
   const long double pi = 3.141592653589793238462643383279502884L;
   for (int j = 0; j < 1024; ++j) {

@@ -80,6 +80,10 @@ struct TScreenClip {
 extern const TScreenClip ScreenClip;
 // Character names for log lines by SelectedChara (CP932; the fifth empty).
 const std::string& CharName(int32_t index);
+// The 17 display names of the selection screen and the replay browser, by
+// CharGraphic entry (CP932); "?" outside the table.
+constexpr int32_t kCharDisplayNameCount = 17;
+const std::string& CharDisplayName(int32_t index);
 
 // Builds SinTab, SinTabInt and CosTabInt.
 void BuildSinTables();

@@ -1,7 +1,6 @@
 // The 8-bit table-effect engine: pixel primitives, palette, colour cube and
 // effect tables with their cache files.
 #include <algorithm>
-#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -246,10 +245,11 @@ class NearestSearch {
       b_[i] = pal.palPalEntry[i].blue;
     }
     start_.assign(kCells, -1);
+    count_.assign(kCells, 0);
   }
 
   uint8_t Find(int32_t R, int32_t G, int32_t B) {
-    size_t cell = size_t((R >> 3) * 1024 + (G >> 3) * 32 + (B >> 3));
+    size_t cell = size_t(((R >> kShift) * kSide + (G >> kShift)) * kSide + (B >> kShift));
     if (start_[cell] < 0) MakeCell(cell);
     const uint8_t* c = cand_.data() + start_[cell];
     size_t n = count_[cell];
@@ -269,7 +269,10 @@ class NearestSearch {
   }
 
  private:
-  static constexpr size_t kCells = 32 * 32 * 32;
+  static constexpr int32_t kShift = 3;
+  static constexpr int32_t kSide = 256 >> kShift;
+  static constexpr int32_t kSpan = (1 << kShift) - 1;
+  static constexpr size_t kCells = size_t(kSide) * kSide * kSide;
 
   static int32_t MinSq(int32_t p, int32_t lo, int32_t hi) {
     if (p < lo) return (lo - p) * (lo - p);
@@ -281,12 +284,13 @@ class NearestSearch {
   }
 
   void MakeCell(size_t cell) {
-    int32_t rl = int32_t(cell >> 10) * 8, gl = int32_t((cell >> 5) & 31) * 8, bl = int32_t(cell & 31) * 8;
+    int32_t rl = int32_t(cell / (kSide * kSide)) << kShift, gl = int32_t((cell / kSide) % kSide) << kShift,
+            bl = int32_t(cell % kSide) << kShift;
     int32_t dmin[256];
     int32_t threshold = INT32_MAX;
     for (size_t i = 0; i < 256; ++i) {
-      dmin[i] = MinSq(r_[i], rl, rl + 7) + MinSq(g_[i], gl, gl + 7) + MinSq(b_[i], bl, bl + 7);
-      int32_t dmax = MaxSq(r_[i], rl, rl + 7) + MaxSq(g_[i], gl, gl + 7) + MaxSq(b_[i], bl, bl + 7);
+      dmin[i] = MinSq(r_[i], rl, rl + kSpan) + MinSq(g_[i], gl, gl + kSpan) + MinSq(b_[i], bl, bl + kSpan);
+      int32_t dmax = MaxSq(r_[i], rl, rl + kSpan) + MaxSq(g_[i], gl, gl + kSpan) + MaxSq(b_[i], bl, bl + kSpan);
       threshold = std::min(threshold, dmax);
     }
     start_[cell] = int32_t(cand_.size());
@@ -297,23 +301,18 @@ class NearestSearch {
 
   int32_t r_[256], g_[256], b_[256];
   std::vector<int32_t> start_;
-  std::array<uint16_t, kCells> count_{};
+  std::vector<uint16_t> count_;
   std::vector<uint8_t> cand_;
 };
 
-// Runs f with round-to-nearest, restoring the caller's floating-point state.
-template <class F>
-void UnderDefaultRounding(F f) {
-  std::fenv_t env;
-  std::feholdexcept(&env);
-  std::fesetround(FE_TONEAREST);
-  f();
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetenv(&env);
+// num / den (both >= 0) rounded to the nearest integer, ties to even: the
+// value SafeRound gives for the quotient, which is exact or lies at least
+// 1 / den away from a half.
+inline int32_t RoundRatioEven(int32_t num, int32_t den) {
+  int32_t q = num / den, r = num % den;
+  if (2 * r > den || (2 * r == den && (q & 1))) ++q;
+  return q;
 }
-
-// SafeRound of a value known to be in range, inside UnderDefaultRounding.
-inline int32_t RoundEven(long double v) { return int32_t(std::nearbyintl(v)); }
 
 uint32_t Millis() {
   using namespace std::chrono;
@@ -329,9 +328,7 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
   auto elapsed = [&](uint32_t since) { DebugOutput(std::to_string(Millis() - since)); };
 
   uint8_t cubeValue[32];
-  UnderDefaultRounding([&] {
-    for (int32_t i = 0; i < 32; ++i) cubeValue[i] = uint8_t(RoundEven((long double)(i * 255) / 31.0L));
-  });
+  for (int32_t i = 0; i < 32; ++i) cubeValue[i] = uint8_t(SafeRound((long double)(i * 255) / 31.0L));
   for (int32_t r5 = 0; r5 < 32; ++r5)
     for (int32_t g5 = 0; g5 < 32; ++g5)
       for (int32_t b5 = 0; b5 < 32; ++b5)
@@ -349,10 +346,8 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
   std::vector<uint8_t> mix(65536);
   auto buildKind = [&](std::vector<uint8_t>& tables, auto channel) {
     for (int32_t f = 1; f <= 16; ++f) {
-      UnderDefaultRounding([&] {
-        for (int32_t s = 0; s < 256; ++s)
-          for (int32_t t = 0; t < 256; ++t) mix[size_t(s * 256 + t)] = uint8_t(channel(s, t, f));
-      });
+      for (int32_t s = 0; s < 256; ++s)
+        for (int32_t t = 0; t < 256; ++t) mix[size_t(s * 256 + t)] = uint8_t(channel(s, t, f));
       uint8_t* table = tables.data() + size_t(f - 1) * kTableSize;
       for (size_t s = 0; s < 256; ++s) {
         const uint8_t* mr = mix.data() + size_t(sr[s]) * 256;
@@ -365,14 +360,15 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
     elapsed(mark);
     mark = Millis();
   };
-  buildKind(BlendTables, [](int32_t s, int32_t t, int32_t f) {
-    return RoundEven((long double)(t * (16 - f) + s * f) / 16.0L);
-  });
+  // (t(16 - f) + s f) / 16
+  buildKind(BlendTables, [](int32_t s, int32_t t, int32_t f) { return RoundRatioEven(t * (16 - f) + s * f, 16); });
+  // s f / 16 + t, at most 255
   buildKind(AddTables, [](int32_t s, int32_t t, int32_t f) {
-    return std::min(RoundEven((long double)(s * f) / 16.0L + (long double)t), 255);
+    return std::min(RoundRatioEven(s * f + 16 * t, 16), 255);
   });
+  // (255 - (255 - s) f / 16) t / 255
   buildKind(MultiplyTables, [](int32_t s, int32_t t, int32_t f) {
-    return RoundEven((255.0L - (long double)((255 - s) * f) / 16.0L) * (long double)t / 255.0L);
+    return RoundRatioEven((4080 - (255 - s) * f) * t, 4080);
   });
   elapsed(start);
   return true;
@@ -501,6 +497,31 @@ void BlitRows(uint8_t* dst, int64_t dpitch, const uint8_t* src, int64_t spitch, 
       }
       for (; i < w; ++i)
         if (src[i] != key) dst[i] = src[i];
+    } else if constexpr (Mirror && !Table && (K == Kind::Opaque || K == Kind::Key)) {
+      // Eight pixels at a time, byte order reversed: source i..i+7 lands on
+      // target w-8-i..w-1-i.
+      uint64_t key8 = 0x0101010101010101ull * key;
+      int32_t i = 0;
+      for (; i + 8 <= w; i += 8) {
+        uint64_t sv;
+        std::memcpy(&sv, src + i, 8);
+        sv = __builtin_bswap64(sv);
+        uint8_t* d = dst + (w - 8 - i);
+        if constexpr (K == Kind::Opaque) {
+          std::memcpy(d, &sv, 8);
+        } else {
+          uint64_t m = KeyMask(sv, key8);
+          if (m == 0) {
+            std::memcpy(d, &sv, 8);
+          } else if (m != ~0ull) {
+            uint64_t dv;
+            std::memcpy(&dv, d, 8);
+            dv = (dv & m) | (sv & ~m);
+            std::memcpy(d, &dv, 8);
+          }
+        }
+      }
+      for (; i < w; ++i) PutSrc<K, Table>(dst + (w - 1 - i), src[i], key, color, T);
     } else if constexpr (Mirror) {
       uint8_t* d = dst + (w - 1);
       for (int32_t i = 0; i < w; ++i, --d) PutSrc<K, Table>(d, src[i], key, color, T);
@@ -514,14 +535,16 @@ template <Kind K, bool Table>
 void StretchRows(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src, int32_t sx16, int32_t sy16,
                  int32_t du, int32_t dv, uint8_t key, uint8_t color, const uint8_t* T, bool clampSamples) {
   const uint8_t* sbits = src->GetBits();
-  const TK5IntegerDynArray& rows = src->GetRowOffsets();
+  const int32_t* rows = src->GetRowOffsets().data();
+  uint8_t* dbits = dest->GetBits();
+  const int32_t* drows = dest->GetRowOffsets().data();
   uint32_t sw = uint32_t(src->GetWidth()), sh = uint32_t(src->GetHeight());
   int32_t v = sy16;
   for (int32_t r = 0; r < d.H; ++r) {
     uint32_t sy = uint32_t(v) >> 16;
-    if (clampSamples && sy >= sh) sy = int32_t(sy) < 0 ? 0 : sh - 1;
+    if (clampSamples && sy >= sh) sy = int32_t(v) < 0 ? 0 : sh - 1;
     const uint8_t* srow = sbits + rows[sy];
-    uint8_t* drow = Row(dest, d.Y + r) + d.X;
+    uint8_t* drow = dbits + drows[d.Y + r] + d.X;
     int32_t u = sx16;
     if (!clampSamples) {
       for (int32_t i = 0; i < d.W; ++i) {
@@ -543,18 +566,21 @@ void StretchRows(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src
 template <Kind K, bool Table>
 void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSurface* src, uint8_t key,
                  uint8_t color, const uint8_t* T) {
-  TK5IntegerDynArray& lx = dest->GetSpanLeftX();
-  TK5IntegerDynArray& lu = dest->GetSpanLeftU();
-  TK5IntegerDynArray& lv = dest->GetSpanLeftV();
-  TK5IntegerDynArray& rx = dest->GetSpanRightX();
-  TK5IntegerDynArray& ru = dest->GetSpanRightU();
-  TK5IntegerDynArray& rv = dest->GetSpanRightV();
-  TRect c = dest->GetClipRect();
-  bool uFalls = lu[size_t(yBottom - 1)] < lu[size_t(yTop)];
-  bool vFalls = lv[size_t(yBottom - 1)] < lv[size_t(yTop)];
+  // Local pointers: the byte stores below could otherwise alias them.
+  int32_t* lx = dest->GetSpanLeftX().data();
+  const int32_t* lu = dest->GetSpanLeftU().data();
+  const int32_t* lv = dest->GetSpanLeftV().data();
+  int32_t* rx = dest->GetSpanRightX().data();
+  const int32_t* ru = dest->GetSpanRightU().data();
+  const int32_t* rv = dest->GetSpanRightV().data();
+  uint8_t* dbits = dest->GetBits();
+  const int32_t* drows = dest->GetRowOffsets().data();
+  const TRect c = dest->GetClipRect();
+  const bool uFalls = lu[size_t(yBottom - 1)] < lu[size_t(yTop)];
+  const bool vFalls = lv[size_t(yBottom - 1)] < lv[size_t(yTop)];
   const uint8_t* sbits = src->GetBits();
-  const TK5IntegerDynArray& rows = src->GetRowOffsets();
-  int64_t sw = src->GetWidth(), sh = src->GetHeight();
+  const int32_t* rows = src->GetRowOffsets().data();
+  const int64_t sw = src->GetWidth(), sh = src->GetHeight();
   for (int32_t y = yTop; y < yBottom; ++y) {
     size_t iy = size_t(y);
     int32_t w = WrapSub(rx[iy], lx[iy]);
@@ -576,7 +602,7 @@ void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSur
     if (rx[iy] > c.Right) rx[iy] = c.Right;
     int32_t n = rx[iy] - lx[iy];
     if (n <= 0) continue;
-    uint8_t* d = Row(dest, y) + lx[iy];
+    uint8_t* d = dbits + drows[iy] + lx[iy];
     // Samples run linearly: when the first and last lie inside the source,
     // all do; otherwise each is held at the source's edge.
     int64_t uLast = int64_t(u) + int64_t(du) * (n - 1), vLast = int64_t(v) + int64_t(dv) * (n - 1);
@@ -585,10 +611,11 @@ void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSur
       (void)sbits;
       FillRow<Table>(d, n, color, T);
     } else if (inside(u, sw) && inside(uLast, sw) && inside(v, sh) && inside(vLast, sh)) {
+      // In range, u and v stay non-negative and below 2^31: plain adds.
       for (int32_t i = 0; i < n; ++i) {
         PutSrc<K, Table>(d + i, sbits[rows[uint32_t(v) >> 16] + (uint32_t(u) >> 16)], key, color, T);
-        u = WrapAdd(u, du);
-        v = WrapAdd(v, dv);
+        u += du;
+        v += dv;
       }
     } else {
       for (int32_t i = 0; i < n; ++i) {
@@ -655,6 +682,9 @@ void TK5GL2D8BitsTableEffectEngine::FillRectRaw(TK5GL2DSurface* s, const TK5XYWH
 
 void TK5GL2D8BitsTableEffectEngine::FillSpans(TK5GL2DSurface* s, int32_t yTop, int32_t yBottom, uint8_t flags) {
   if (s == nullptr || !s->HasPixelStore()) return;
+  // Rows outside the span buffers have no spans.
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, s->GetHeight());
   bool drawable;
   const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
   if (!drawable) return;
@@ -725,6 +755,8 @@ void TK5GL2D8BitsTableEffectEngine::StretchBlit(TK5GL2DSurface* dest, const TK5X
 void TK5GL2D8BitsTableEffectEngine::TextureSpans(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom,
                                                  TK5GL2DSurface* src, uint8_t flags) {
   if (dest == nullptr || src == nullptr || !dest->HasPixelStore() || !src->HasPixelStore()) return;
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, dest->GetHeight());
   if (yBottom <= yTop) return;
   bool drawable;
   const uint8_t* T = GetEffectTable(src->GetLevel(), flags, drawable);

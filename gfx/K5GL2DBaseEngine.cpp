@@ -326,8 +326,9 @@ bool TK5GL2DBaseEngine::ClipStretch(TK5GL2DSurface* dest, TK5XYWHRect& d, TK5GL2
   // An empty cut source has nothing to sample.
   if (s.W <= 0 || s.H <= 0) return false;
   TRect c = dest->GetClipRect();
-  float sx = float(s.W) / float(d.W);
-  float sy = float(s.H) / float(d.H);
+  // The scale is kept in single precision.
+  float sx = float((long double)s.W / (long double)d.W);
+  float sy = float((long double)s.H / (long double)d.H);
   s.X = WrapMul(s.X, kOne);
   s.Y = WrapMul(s.Y, kOne);
   if (!(flags & dfMirror)) {

@@ -30,12 +30,14 @@ int32_t Saturate(long double v) {
 }  // namespace
 
 int32_t SafeRound(long double value) {
+  // nearbyintl depends on the rounding mode only and raises nothing: under
+  // the default mode it needs no reset.
+  if (std::fegetround() == FE_TONEAREST) return Saturate(std::nearbyintl(value));
   return WithDefaultFpu([&] { return Saturate(std::nearbyintl(value)); });
 }
 
-int32_t SafeTrunc(long double value) {
-  return WithDefaultFpu([&] { return Saturate(std::truncl(value)); });
-}
+// Truncation does not depend on the floating-point mode.
+int32_t SafeTrunc(long double value) { return Saturate(std::truncl(value)); }
 
 long double SafeCos(long double radians) {
   return WithDefaultFpu([&] { return std::cos(radians); });

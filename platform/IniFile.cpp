@@ -131,7 +131,17 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
   WriteString(section, key, value ? "1" : "0");
 }
 
-std::string IniFile::Text() const { return JoinLinesCrLf(lines_); }
+std::string IniFile::Text() const {
+  // Lines that are neither a section, a key, a comment nor blank are dropped,
+  // so a damaged file is written back clean.
+  std::vector<std::string> kept;
+  for (const std::string& l : lines_) {
+    std::string t = Trim(l);
+    if (t.empty() || t[0] == ';' || t[0] == '#' || IsSectionLine(l, nullptr) || t.find('=') != std::string::npos)
+      kept.push_back(l);
+  }
+  return JoinLinesCrLf(kept);
+}
 
 void IniFile::Save() const {
   std::string t = Text();

@@ -23,7 +23,8 @@ class IniFile {
   void WriteBool(const std::string& section, const std::string& key, bool value);
   // Writes the file atomically; throws EFOpenError on failure.
   void Save() const;
-  // The file's text as it would be saved (CR LF line ends).
+  // The file's text as it would be saved (CR LF line ends); lines that are no
+  // section, key, comment or blank line are left out.
   std::string Text() const;
 
  private:

@@ -2,7 +2,7 @@
 # Sourced by ./test and ./play.
 SB_PACKAGES="build-essential cmake ninja-build pkg-config git libgtest-dev libgmock-dev \
 libbenchmark-dev zlib1g-dev libsdl2-dev libfreetype-dev fonts-ipafont-gothic xvfb xauth \
-xdotool imagemagick clang libclang-rt-14-dev"
+xdotool imagemagick xdg-utils clang libclang-rt-14-dev"
 
 sb_install_deps() {
   local missing=""

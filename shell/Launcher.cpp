@@ -8,27 +8,25 @@
 
 namespace {
 
-TControl Check(const char* name, const char* caption, int32_t x, int32_t y, int32_t w) {
+TControl Make(TControl::Kind kind, const char* name, const char* caption, int32_t x, int32_t y, int32_t w,
+              int32_t h) {
   TControl c;
-  c.kind = TControl::CheckBox;
-  c.name = name;
-  c.caption = plat::Cp932(caption);
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = 16;
-  return c;
-}
-
-TControl Push(const char* name, const char* caption, int32_t x, int32_t y, int32_t w, int32_t h) {
-  TControl c;
-  c.kind = TControl::Button;
+  c.kind = kind;
   c.name = name;
   c.caption = plat::Cp932(caption);
   c.x = x;
   c.y = y;
   c.w = w;
   c.h = h;
+  return c;
+}
+
+TControl Check(const char* name, const char* caption, int32_t x, int32_t y, int32_t w) {
+  return Make(TControl::CheckBox, name, caption, x, y, w, 16);
+}
+
+TControl Push(const char* name, const char* caption, int32_t x, int32_t y, int32_t w, int32_t h) {
+  TControl c = Make(TControl::Button, name, caption, x, y, w, h);
   c.centred = true;
   return c;
 }

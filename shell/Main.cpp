@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "engine/funcs.h"
+#include "engine/ScoreFile.h"
 #include "engine/gameClass.h"
 #include "engine/globalUni.h"
 #include "gfx/K5Utils.h"
@@ -174,16 +175,7 @@ void TMainForm::LoadLevelTable() {
   }
 }
 
-void TMainForm::ClearHighScores() {
-  static const int32_t preset[6] = {100000, 80000, 60000, 50000, 40000, 20000};
-  std::vector<uint8_t> data(256 * 12, 0);
-  for (int i = 0; i < 256; ++i) {
-    uint8_t* e = data.data() + i * 12;
-    for (int k = 0; k < 8; ++k) e[k] = 42;
-    plat::PutI32(e + 8, i < 6 ? preset[i] : 0);
-  }
-  plat::WriteFileAtomic(OtherDir + "score.dat", data);
-}
+void TMainForm::ClearHighScores() { SaveScoreTable(OtherDir + kScoreFileName, DefaultScoreTable()); }
 
 void TMainForm::LoadSkillNames() {
   std::vector<std::string> lines = LoadTextList("skills.txt");

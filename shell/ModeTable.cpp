@@ -1,6 +1,7 @@
 #include "shell/ModeTable.h"
 
 #include "engine/gameClass.h"
+#include "shell/ReplayViewer.h"
 
 ModeEntry LookUpMode(int32_t code) {
   ModeEntry e;
@@ -31,6 +32,8 @@ ModeEntry LookUpMode(int32_t code) {
 
 TGameClass* CreateMode(int32_t code) {
   switch (code) {
+    case gmReplayViewer:
+      return new TReplayViewMode();
     default:
       return nullptr;
   }

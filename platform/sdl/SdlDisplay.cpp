@@ -88,15 +88,19 @@ bool SdlDisplay::SetMode(int32_t width, int32_t height, bool fullScreen) {
   // Integer scaling, letterboxed, aspect kept; mouse events come in these units.
   SDL_RenderSetLogicalSize(ctx_.renderer, width, height);
   SDL_RenderSetIntegerScale(ctx_.renderer, SDL_TRUE);
+  // New surfaces for a new size; a switch at the same size (F4) keeps the
+  // picture, shown in the new mode's colours at once.
+  if (width != width_ || height != height_) {
+    size_t n = size_t(width) * size_t(height);
+    for (Surface* s : {&back_, &primary_}) {
+      s->indices.assign(n, 0);
+      s->rgb.assign(n, 0xFF000000u);
+    }
+    scratch_.assign(n, 0xFF000000u);
+  }
   width_ = width;
   height_ = height;
   fullScreen_ = fullScreen;
-  size_t n = size_t(width) * size_t(height);
-  for (Surface* s : {&back_, &primary_}) {
-    s->indices.assign(n, 0);
-    s->rgb.assign(n, 0xFF000000u);
-  }
-  scratch_.assign(n, 0xFF000000u);
   SDL_ShowCursor(fullScreen ? SDL_DISABLE : SDL_ENABLE);
   if (!ctx_.shown) {
     SDL_ShowWindow(ctx_.window);
@@ -198,16 +202,20 @@ void SdlDisplay::Show() {
   Pace();
 }
 
+int SdlDisplay::RefreshRate() const {
+  SDL_DisplayMode mode;
+  int index = ctx_.window ? SDL_GetWindowDisplayIndex(ctx_.window) : 0;
+  if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) == 0 && mode.refresh_rate >= 24 &&
+      mode.refresh_rate <= 500)
+    return mode.refresh_rate;
+  return 60;
+}
+
 void SdlDisplay::Pace() {
   using clock = std::chrono::steady_clock;
   clock::time_point now = clock::now();
   if (pacing_) {
-    int hz = 60;
-    SDL_DisplayMode mode;
-    int index = ctx_.window ? SDL_GetWindowDisplayIndex(ctx_.window) : 0;
-    if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) == 0 && mode.refresh_rate >= 24 &&
-        mode.refresh_rate <= 500)
-      hz = mode.refresh_rate;
+    int hz = RefreshRate();
     // With vsync the present itself waits; the cap (slightly looser there, so
     // it never costs a vertical blank) catches drivers that ignore it.
     auto period = std::chrono::nanoseconds(1000000000LL / hz);

@@ -50,7 +50,12 @@ class SdlDisplay : public IDisplay {
   // Presentation pacing (vsync, or a cap at the display's refresh rate). The
   // benchmark turns it off to measure the cost of a frame.
   void SetPacing(bool on) { pacing_ = on; }
+  // The display's refresh rate (60 when it does not say), and whether the
+  // renderer waits for the vertical blank.
+  int RefreshRate() const;
+  bool Vsync() const { return vsync_; }
   const PaletteEntry* Palette() const { return palette_; }
+  SDL_Window* Window() const { return ctx_.window; }
 
  private:
   struct Surface {

@@ -67,6 +67,8 @@ std::unique_ptr<plat::Platform> CreateSdlPlatform(std::string* error) {
   p->ctx.renderer = SDL_CreateRenderer(p->ctx.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!p->ctx.renderer) p->ctx.renderer = SDL_CreateRenderer(p->ctx.window, -1, SDL_RENDERER_SOFTWARE);
   if (!p->ctx.renderer) return fail(SDL_GetError());
+  // Keys are read as keys: no input-method composition may swallow them.
+  SDL_StopTextInput();
   p->clock = std::make_unique<SystemClock>();
   p->window = std::make_unique<SdlWindow>(p->ctx);
   p->display = std::make_unique<SdlDisplay>(p->ctx);

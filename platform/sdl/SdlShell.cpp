@@ -26,11 +26,11 @@ bool SdlShell::AskYesNo(const std::string& caption, const std::string& text) {
   if (DialogsDisabled()) return false;
   std::string c = Cp932ToUtf8(caption), t = Cp932ToUtf8(text);
   const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
   };
   SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_INFORMATION;
+  data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
   data.window = Parent(ctx_);
   data.title = c.c_str();
   data.message = t.c_str();

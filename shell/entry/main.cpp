@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/funcs.h"
 #include "engine/globalUni.h"
 #include "gfx/K5GL2DEngineUnit.h"
 #include "platform/Files.h"
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
   }
   plat::SetGlobalClock(platform->clock.get());
   k5::SetTextRenderer(platform->text.get());
+  // The library's and the platform's "ERR:" lines go to the run log.
+  k5::SetLogSink([](const std::string& line) { WriteLog(line); });
+#ifdef SB_HAVE_SDL_PLATFORM
+  plat::sdl::SetLogHook([](const std::string& line) { WriteLog(line); });
+#endif
   int code = 0;
   {
     TMainForm form(*platform, plat::ExecutableDir(), args);
@@ -59,6 +65,10 @@ int main(int argc, char** argv) {
     RunApplication(form);
     code = form.ExitCode();
   }
+  k5::SetLogSink(nullptr);
+#ifdef SB_HAVE_SDL_PLATFORM
+  plat::sdl::SetLogHook(nullptr);
+#endif
   k5::SetTextRenderer(nullptr);
   plat::SetGlobalClock(nullptr);
   return code;

@@ -98,6 +98,6 @@ TEST(IniFile, KeepsOtherLinesAndReadsBrokenValuesAsDefaults) {
   ini.WriteInteger("KeyAssign", "Punch", 97);
   ini.Save();
   EXPECT_EQ(d.Read("keycfg.ini"),
-            "; comment\r\n[System]\r\ndoAlpha=1\r\nmine=keep\r\ngarbage line\r\n[Other]\r\nx=1\r\n\r\n"
+            "; comment\r\n[System]\r\ndoAlpha=1\r\nmine=keep\r\n[Other]\r\nx=1\r\n\r\n"
             "[KeyAssign]\r\nPunch=97\r\n");
 }

@@ -1,0 +1,61 @@
+// The replay file: one zlib stream holding a 128-byte header and 16-byte frame
+// records (input state set and frame step), in the save folder as RE_nnn.rec.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Errors.h"
+
+constexpr int32_t kReplayHeaderSize = 128;
+constexpr int32_t kReplayFrameSize = 16;
+constexpr int32_t kMaxReplayFrames = 1 << 24;
+
+struct TReplayHeader {
+  uint32_t Version = 0;
+  int32_t EndClock = 0;
+  int32_t FrameCount = 0;
+  int32_t Reserved12 = 0;
+  std::string MapName;  // CP932, at most 64 bytes
+  int32_t Character = 0;
+  int32_t StartPos[3] = {0, 0, 0};
+  int32_t Score = 0;
+  int32_t Kills = 0;
+};
+
+struct TReplayFrame {
+  std::array<uint8_t, 5> Input{};
+  int32_t Step = 0;
+};
+
+// A replay file that cannot be read: not zlib data, cut short, or holding a
+// count that does not fit its data.
+class EReplayError : public plat::Exception {
+ public:
+  using plat::Exception::Exception;
+};
+
+void EncodeReplayHeader(const TReplayHeader& h, uint8_t* out128);
+TReplayHeader DecodeReplayHeader(const uint8_t* in128);
+
+// Writes header and frames as one zlib stream at the default level, through a
+// temporary file renamed into place. Throws plat::EFOpenError when the file
+// cannot be written (the old file, if any, is kept).
+void WriteReplayFile(const std::string& path, const TReplayHeader& header, const std::vector<TReplayFrame>& frames);
+
+// Reads a whole replay. The reserved word at 12 and EndClock are zeroed after
+// reading, as the player does. Throws plat::EFOpenError when the file cannot
+// be opened and EReplayError when its content is not a whole replay.
+struct TReplayData {
+  TReplayHeader Header;
+  std::vector<TReplayFrame> Frames;
+};
+TReplayData ReadReplayFile(const std::string& path);
+// Only the header (the replay browser's need); the same errors.
+TReplayHeader ReadReplayHeader(const std::string& path);
+
+// "RE_" + n with at least three digits + ".rec".
+std::string NumberedReplayName(int32_t n);
+// Save folder + the first free RE_nnn.rec.
+std::string NextReplayPath(const std::string& saveDir);

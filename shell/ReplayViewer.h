@@ -1,0 +1,38 @@
+// The replay browser (mode 256): lists the save folder's replays with the
+// details of the selected one over the rotating background; the choice goes
+// on through ReplayFileName and the code pushed when the list is freed.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ReplayFile.h"
+#include "engine/gameClass.h"
+#include "engine/objectMan.h"
+
+class TReplayInfoList : public TMover {
+ public:
+  explicit TReplayInfoList(TMoverList* list);
+  void Update() override;
+  void Draw() override;
+  // Reads the header of SaveDir + name; a damaged file is marked unreadable.
+  void LoadHeader(const std::string& name);
+  // The seven lines shown for the selected file (CP932).
+  std::vector<std::string> DetailLines() const;
+
+  std::vector<std::string> Files;
+  int32_t Index = 0;
+  TReplayHeader Header;
+  bool HeaderReadable = false;
+
+ protected:
+  ~TReplayInfoList() override;
+};
+
+class TReplayViewMode : public TGameClass {
+ public:
+  TReplayViewMode();
+  ~TReplayViewMode() override;
+  void Run() override;
+  std::unique_ptr<TMoverList> Movers;
+};
