@@ -486,10 +486,20 @@ void TMoverList::Scale2x() {
       const uint8_t E = row[x + 1];
       const uint8_t F = row[x + 2];
       const uint8_t H = below[x + 1];
-      out0[2 * x] = (D == B && B != F && D != H) ? D : E;
-      out0[2 * x + 1] = (B == F && B != D && F != H) ? F : E;
-      out1[2 * x] = (D == H && D != B && H != F) ? D : E;
-      out1[2 * x + 1] = (H == F && D != H && B != F) ? F : E;
+      // E0 := D when D = B, B <> F, D <> H; E1 := F when B = F, B <> D, F <> H;
+      // E2 := D when D = H, D <> B, H <> F; E3 := F when H = F, D <> H, B <> F.
+      // Each rule needs B <> H and D <> F, tested once.
+      uint8_t e0 = E, e1 = E, e2 = E, e3 = E;
+      if (B != H && D != F) {
+        if (D == B) e0 = D;
+        if (B == F) e1 = F;
+        if (D == H) e2 = D;
+        if (H == F) e3 = F;
+      }
+      out0[2 * x] = e0;
+      out0[2 * x + 1] = e1;
+      out1[2 * x] = e2;
+      out1[2 * x + 1] = e3;
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include "engine/gameClass.h"
 #include "shell/ReplayViewer.h"
+#include "shell/loadUni.h"
+#include "shell/titleUni.h"
 
 ModeEntry LookUpMode(int32_t code) {
   ModeEntry e;
@@ -32,6 +34,10 @@ ModeEntry LookUpMode(int32_t code) {
 
 TGameClass* CreateMode(int32_t code) {
   switch (code) {
+    case gmTitle:
+      return new TTitle();
+    case gmLoading:
+      return new TLoadingMode();
     case gmReplayViewer:
       return new TReplayViewMode();
     default:

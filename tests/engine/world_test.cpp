@@ -416,6 +416,39 @@ TEST_F(WorldTest, Scale2xRules) {
   EXPECT_EQ(PixelOf(*w, w->ScaledSurface.get(), 639, 479), 9);
 }
 
+// Every neighbourhood of three colours gives the four outputs of the rules
+// as written.
+TEST_F(WorldTest, Scale2xMatchesTheRulesOnEveryNeighbourhood) {
+  Scale = 2;
+  auto w = env.MakeWorld();
+  TK5GL2DSurface* in = w->ComposeSurface.get();
+  for (int code = 0; code < 243; ++code) {
+    int v = code;
+    uint8_t p[5];  // B, D, E, F, H
+    for (uint8_t& c : p) {
+      c = uint8_t(v % 3);
+      v /= 3;
+    }
+    const uint8_t B = p[0], D = p[1], E = p[2], F = p[3], H = p[4];
+    w->Engine->SetPixel(in, 11, 10, B);
+    w->Engine->SetPixel(in, 10, 11, D);
+    w->Engine->SetPixel(in, 11, 11, E);
+    w->Engine->SetPixel(in, 12, 11, F);
+    w->Engine->SetPixel(in, 11, 12, H);
+    w->Scale2x();
+    const std::array<uint8_t, 4> expected = {
+        (D == B && B != F && D != H) ? D : E,
+        (B == F && B != D && F != H) ? F : E,
+        (D == H && D != B && H != F) ? D : E,
+        (H == F && D != H && B != F) ? F : E,
+    };
+    TK5GL2DSurface* out = w->ScaledSurface.get();
+    const std::array<uint8_t, 4> got = {PixelOf(*w, out, 20, 20), PixelOf(*w, out, 21, 20), PixelOf(*w, out, 20, 21),
+                                        PixelOf(*w, out, 21, 21)};
+    ASSERT_EQ(got, expected) << "B D E F H = " << int(B) << int(D) << int(E) << int(F) << int(H);
+  }
+}
+
 TEST_F(WorldTest, FrameCounterDrawsRightAlignedDigitsFromTheSystemSheet) {
   struct Case {
     int32_t fps;

@@ -39,6 +39,8 @@ uint32_t Argb(const plat::PaletteEntry& p) { return 0xFF000000u | uint32_t(p.red
 class SdlDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Read-back needs a real display server (./test provides a virtual one).
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display server";
     sdl_test::PrepareSdl();
     Open(nullptr);
   }
@@ -77,7 +79,7 @@ TEST_F(SdlDisplayTest, WindowedFramesAtScaleOneAndTwoShowTheirOwnColourTable) {
     std::vector<uint32_t> before = Shown(w, h);
     ASSERT_EQ(w, scale * 320);
     ASSERT_EQ(h, scale * 240);
-    EXPECT_EQ(before[0], 0xFF000000u);
+    EXPECT_EQ(before[0] & 0xFFFFFFu, 0u);  // black; some drivers read back no alpha
     display->Flip();
     std::vector<uint32_t> px = Shown(w, h);
     int bad = 0;

@@ -1,0 +1,161 @@
+// The rotate-zoom background and the replay browser on a headless world.
+#include <gtest/gtest.h>
+
+#include "engine/ReplayFile.h"
+#include "platform/Cp932.h"
+#include "platform/StringList.h"
+#include "shell/BackGround.h"
+#include "shell/ReplayViewer.h"
+#include "tests/engine/WorldFixture.h"
+
+namespace {
+
+using worldfx::Bitmap;
+using worldfx::WorldEnv;
+
+// Texel (column c, row r) of the fixture texture.
+uint8_t Texel(int32_t c, int32_t r) { return uint8_t((c * 7 + r * 13) & 0xFF); }
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env.dir.Write("graphics/tex5.bmp", Bitmap(256, 128, Texel));
+    env.dir.Write("graphics/SP05.bmp", Bitmap(16, 16, [](int32_t, int32_t) { return uint8_t(0); }));
+    env.dir.MakeDir("save");
+    BuildSinTables();
+    ModeStack = &stack;
+  }
+  void TearDown() override { ModeStack = nullptr; }
+  void WriteReplay(const std::string& name, int32_t score, int32_t endClock, int32_t character) {
+    TReplayHeader h;
+    h.Version = 103;
+    h.Score = score;
+    h.EndClock = endClock;
+    h.Character = character;
+    h.MapName = "test03a.map";
+    h.Kills = 4;
+    WriteReplayFile(env.dir / ("save/" + name), h, {});
+  }
+  void Press(int state) {
+    plat::StateSet s{};
+    plat::SetState(s, state, true);
+    env.hp.scriptedInput->Queue(s);
+  }
+  WorldEnv env;
+  TIntStack stack;
+};
+
+TEST_F(BrowserTest, RotZoomerAtAngleZeroShowsTheTextureMirroredAndLeavesTheBorderRows) {
+  auto world = env.MakeWorld();
+  auto* rz = new TRotZoomer(world.get());
+  world->AddMover(rz);
+  ASSERT_TRUE(rz->TextureUsable());
+  uint8_t* bits = world->BackBuffer->GetBits();
+  int32_t pitch = world->BackBuffer->GetPitch();
+  for (int32_t y = 0; y < 240; ++y) std::fill(bits + y * pitch, bits + y * pitch + 320, uint8_t(201));
+  rz->U = 5;
+  rz->V = 9;
+  rz->Angle = 0;
+  rz->Zoom = 64;
+  rz->Draw();
+  for (int32_t r : {-99, 0, 37, 100})
+    for (int32_t x : {0, 1, 159, 200, 319})
+      ASSERT_EQ(bits[(131 + r) * pitch + x], Texel((9 + 159 - x) & 255, (5 + r) & 127)) << r << " " << x;
+  EXPECT_EQ(bits[31 * pitch + 10], 201);
+  EXPECT_EQ(bits[232 * pitch + 10], 201);
+}
+
+TEST_F(BrowserTest, RotZoomerMovesAndWrapsTheAngle) {
+  auto world = env.MakeWorld();
+  auto* rz = new TRotZoomer(world.get());
+  world->AddMover(rz);
+  rz->Delta = 1000;
+  rz->Move();
+  EXPECT_EQ(rz->U, 224);  // 160 + 64 px/s
+  EXPECT_EQ(rz->Zoom, 64);
+  EXPECT_EQ(rz->Angle, 132);  // 100 + 32 a second
+  rz->Delta = 29000;
+  rz->Move();
+  rz->Draw();
+  EXPECT_EQ(rz->Angle, (100 + 32 * 30) & 1023);
+}
+
+TEST_F(BrowserTest, MissingTextureDrawsNothing) {
+  std::remove((env.dir / "graphics/tex5.bmp").c_str());
+  auto world = env.MakeWorld();
+  auto* rz = new TRotZoomer(world.get());
+  world->AddMover(rz);
+  rz->Draw();
+  EXPECT_NE(env.RunLog().find("ERR:tex5.bmp"), std::string::npos);
+}
+
+TEST_F(BrowserTest, BrowsesWrapsAndShowsTheDetails) {
+  for (int i = 0; i < 5; ++i) WriteReplay(NumberedReplayName(i), 1000 * i, 83456, 1);
+  TReplayViewMode mode;
+  CurrentGame = &mode;
+  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->Items[0]);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Files.size(), 5u);
+  EXPECT_EQ(ReplayFileName, "RE_000.rec");
+  std::vector<std::string> lines = list->DetailLines();
+  EXPECT_EQ(plat::Cp932ToUtf8(lines[5]), "プレイ時間   : 83.46 秒");
+  EXPECT_EQ(plat::Cp932ToUtf8(lines[3]), "キャラクター : " + plat::Cp932ToUtf8(CharDisplayName(CharGraphic[1])));
+  Press(plat::isLeft);
+  mode.Run();
+  EXPECT_EQ(list->Index, 4);
+  EXPECT_EQ(ReplayFileName, "RE_004.rec");
+  EXPECT_EQ(list->Header.Score, 4000);
+  Press(plat::isRight);
+  mode.Run();
+  mode.Run();
+  EXPECT_EQ(list->Index, 0);
+  Press(plat::IsButton(1));
+  mode.Run();
+  EXPECT_TRUE(mode.Finished);
+  mode.Movers.reset();
+  CurrentGame = nullptr;
+  EXPECT_EQ(stack.Items(), (std::vector<int32_t>{12}));
+  EXPECT_EQ(ReplayFileName, "RE_000.rec");
+}
+
+TEST_F(BrowserTest, EscapeOrNoFilesLeadToTheTitle) {
+  {
+    TReplayViewMode mode;
+    CurrentGame = &mode;
+    mode.Run();  // a key held into a new mode is no press
+    Press(plat::IsButton(1));
+    mode.Run();
+    EXPECT_TRUE(mode.Finished);
+    CurrentGame = nullptr;
+  }
+  EXPECT_EQ(stack.Pop(), 1);
+  WriteReplay("RE_000.rec", 5, 1, 0);
+  {
+    TReplayViewMode mode;
+    CurrentGame = &mode;
+    mode.Run();
+    Press(plat::IsButton(8));
+    mode.Run();
+    CurrentGame = nullptr;
+  }
+  EXPECT_EQ(stack.Pop(), 1);
+}
+
+TEST_F(BrowserTest, DamagedFileIsShownUnreadableAndNotPlayed) {
+  env.dir.Write("save/RE_000.rec", "junk");
+  WriteReplay("RE_001.rec", 5, 1, 9);  // a character outside the table
+  TReplayViewMode mode;
+  CurrentGame = &mode;
+  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->Items[0]);
+  EXPECT_FALSE(list->HeaderReadable);
+  EXPECT_EQ(plat::Cp932ToUtf8(list->DetailLines()[2]), "得点         : ?");
+  mode.Run();
+  Press(plat::IsButton(1));
+  mode.Run();
+  mode.Movers.reset();
+  CurrentGame = nullptr;
+  EXPECT_EQ(stack.Pop(), 1);
+  EXPECT_EQ(ReplayFileName, "");
+}
+
+}  // namespace
