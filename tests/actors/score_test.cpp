@@ -111,8 +111,7 @@ class ScoreTest : public ::testing::Test {
 // ---- Tally ----
 
 TEST_F(ScoreTest, TallySlidesCountsInTurnHoldsAndHandsOverToTheNameEntry) {
-  worldfx::Log log;
-  worldfx::Probe* other = worldfx::AddProbe(*world, "p", &log);
+  worldfx::Probe* other = worldfx::AddProbe(*world, "p", nullptr);
   world->SetDelta(10);
   TPointManager* tally = new TPointManager(world.get());
   EXPECT_FALSE(other->Active);
@@ -394,6 +393,21 @@ TEST_F(ScoreTest, ViewsShowZerosForAMissingFileAndDoNotCreateIt) {
   EXPECT_EQ(Px(177, 51), 10);
   EXPECT_EQ(Px(61, 51), 40);
   EXPECT_FALSE(env.dir.Exists("other/score.dat"));
+}
+
+TEST_F(ScoreTest, EntriesOutsideTheAlphabetAndOddScoresDrawWithinTheSheets) {
+  TScoreTable t{};
+  for (size_t i = 0; i < t.size(); ++i) {
+    t[i].Name.fill(uint8_t(255 - i % 8));
+    t[i].Score = i % 3 == 0 ? -5 : i % 3 == 1 ? INT32_MAX : INT32_MIN;
+  }
+  WriteTable(t);
+  TRankingView* view = new TRankingView(world.get(), 1);
+  world->AddMover(view);
+  world->SetDelta(80);
+  for (int i = 0; i < 400; ++i) Step(With({plat::isDown}));
+  EXPECT_EQ(view->Pos.Z, kRankingTopMax);
+  EXPECT_EQ(view->Table[0].Score, -5);
 }
 
 // ---- Clear timer ----
