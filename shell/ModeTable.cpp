@@ -2,6 +2,7 @@
 
 #include "engine/gameClass.h"
 #include "shell/ReplayViewer.h"
+#include "shell/selectUni.h"
 #include "shell/loadUni.h"
 #include "shell/titleUni.h"
 
@@ -38,6 +39,8 @@ TGameClass* CreateMode(int32_t code) {
       return new TTitle();
     case gmLoading:
       return new TLoadingMode();
+    case gmSelect:
+      return new TSelectMode();
     case gmReplayViewer:
       return new TReplayViewMode();
     default:
