@@ -28,6 +28,7 @@ void GenerateAll(const std::string& root) {
   GenerateStartupTables(root);
   GenerateHelp(root);
   GenerateMaps(root);
+  GenerateEnemies(root);
 }
 
 }  // namespace datagen

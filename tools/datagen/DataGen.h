@@ -16,6 +16,7 @@ void MakeDir(const std::string& path);
 void GenerateStartupTables(const std::string& root);  // skills.txt, drawpos.drf, test.lv
 void GenerateHelp(const std::string& root);           // help/helpindex.html
 void GenerateMaps(const std::string& root);            // map/: stage start maps and their arenas
+void GenerateEnemies(const std::string& root);         // enemy/*.edf, the boss texts
 
 // Every generator in order.
 void GenerateAll(const std::string& root);
