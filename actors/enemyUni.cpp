@@ -26,6 +26,7 @@ int32_t Abs32(int32_t v) { return v < 0 ? plat::WrapNeg(v) : v; }
 // clamped instead of overflowing).
 int32_t RoundDiv(uint32_t v, long double divisor) {
   const long double q = static_cast<long double>(v) / divisor;
+  if (q != q) return 0;  // 0 / 0
   if (!(q < 2147483647.0L)) return std::numeric_limits<int32_t>::max();
   return SafeRound(q);
 }
