@@ -44,6 +44,7 @@ class PlacementTest : public ::testing::Test {
   }
 
   WorldEnv env;
+  Log log;  // outlives the world: probes log into it when freed
   std::unique_ptr<TMoverList> w;
   std::unique_ptr<TObjectCompiler> compiler;
   TGameClass game;
@@ -78,7 +79,6 @@ TEST_F(PlacementTest, EveryKindMakesItsObjectInRecordOrder) {
       if (k == 66)  // the hazards between, skipped without a factory
         for (int32_t h = 67; h <= 70; ++h) recs.push_back({h, "bomb" + std::to_string(h), 0, 0, 0});
     }
-  Log log;
   AddProbe(*w, "P", &log);
   compiler->CompileFile(WriteMap("all.map", recs));
 
@@ -138,7 +138,6 @@ TEST_F(PlacementTest, UsedPlacementsAreSkippedOnTheirMapOnly) {
 
 TEST_F(PlacementTest, CompilingReplacesStructuresAndLeavesTheRest) {
   const std::string two = WriteMap("two.map", {{3, "box", 0, 0, 0}, {19, "can", 0, 0, 0}, {45, "tel", 0, 0, 0}});
-  Log log;
   AddProbe(*w, "P", &log);
   compiler->CompileFile(two);
   compiler->CompileFile(two);

@@ -80,6 +80,7 @@ class StructureTest : public ::testing::Test {
   }
 
   WorldEnv env;
+  Log log;  // outlives the world: probes log into it when freed
   std::unique_ptr<TMoverList> w;
 };
 
@@ -209,7 +210,6 @@ TEST_F(StructureTest, TrashBoxTakesEightAttacksAndBreaksIntoEightPieces) {
   SoundOpt = true;
   TGomiBox1* box = Place<TGomiBox1>(50, 0, 100);
   TPost* post = Place<TPost>(50, 0, 100);
-  Log log;
   Probe* fist = AddFighter(*w, "A", &log, true);
   fist->SetPosition(TPos3{50, 0, 100});
   const int32_t expectedFrames[7] = {0, 1, 1, 2, 2, 3, 3};
@@ -252,7 +252,6 @@ TEST_F(StructureTest, TrashBoxTakesEightAttacksAndBreaksIntoEightPieces) {
 
 TEST_F(StructureTest, VendingMachineGivesADrinkOneStrikeIn160AtMostFive) {
   TJihan* jihan = Place<TJihan>(200, 0, 100);
-  Log log;
   Probe* striker = AddProbe(*w, "S", &log);
   striker->Facing = 1;
   int32_t k = 1;  // the first entry of the table is 0
