@@ -43,14 +43,13 @@ void TChara::Stand() {
   Running = false;
   CanDash = true;
   State = stStand;
+  Act = acStand;
   if (!InAir()) {
     SetPoses(StandPoses);
-    Act = acStand;
     SpeedX = SpeedZ = 0;
     DirX = DirZ = 0;
     MoveFlags = 0;
   } else {
-    Act = acStand;
     PollDirection();
     State = stAir;
     SetPoses(AirStandPoses);

@@ -321,6 +321,32 @@ TEST_F(TitleTest, SelectedBandIsBurntIntoTheFireWithJitter) {
   delete title;
 }
 
+TEST_F(TitleTest, MissingOrShortFireFilesFailTheConstructorWithoutPublishingOrPushing) {
+  const std::string cooler = Bitmap(320, 240, CoolerPixel);
+  struct Case {
+    const char* file;
+    std::string bytes;  // empty: removed
+  } cases[] = {
+      {"graphics/cooler.bmp", ""},
+      {"graphics/cooler.bmp", cooler.substr(0, 1078 + 76799)},
+      {"graphics/titlelogo.bmp", ""},
+      {"graphics/titlemessage.bmp", "BM"},
+  };
+  for (const Case& c : cases) {
+    WriteTitleImages(env.dir);
+    if (c.bytes.empty()) plat::RemoveFile(env.dir / c.file);
+    else env.dir.Write(c.file, c.bytes);
+    EXPECT_ANY_THROW(TTitle()) << c.file;
+    EXPECT_EQ(CurrentGame, nullptr) << c.file;
+    EXPECT_EQ(stack.Count(), 0u) << c.file;
+  }
+  // Exactly the bytes needed are enough.
+  WriteTitleImages(env.dir);
+  env.dir.Write("graphics/cooler.bmp", cooler.substr(0, 1078 + 76800));
+  delete new TTitle();
+  EXPECT_EQ(stack.Items(), (std::vector<int32_t>{7, 2}));  // freed on item 0
+}
+
 // The real road: the launcher's start creates the title; without the effect
 // cache, choosing item 0 runs the loading mode, which writes both cache files,
 // and the selection's code comes next with the stage beneath it.
@@ -345,8 +371,7 @@ TEST(TitleRoad, ItemZeroWithoutTheCacheRunsTheLoadingModeThenTheSelection) {
     plat::SetState(enter, plat::IsButton(7), true);
     platform.scriptedInput->Queue(enter);
     form.StartGame();
-    for (int i = 0; i < 20 && !form.Terminated(); ++i) form.AppIdle();
-    EXPECT_TRUE(form.Terminated());  // the selection is not part of this build yet
+    for (int i = 0; i < 20 && created.size() < 3 && !form.Terminated(); ++i) form.AppIdle();
     EXPECT_EQ(created, (std::vector<int32_t>{1, 255, 2}));
     ASSERT_NE(ModeStack, nullptr);
     EXPECT_EQ(ModeStack->Items(), (std::vector<int32_t>{7}));
