@@ -1,4 +1,5 @@
 #include "actors/damagerUni.h"
+#include "actors/scoreUni.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -139,7 +140,12 @@ void TTimeOver::Move() {
   StartScoreTally();
 }
 
-void TTimeOver::StartScoreTally() {}
+void TTimeOver::StartScoreTally() {
+  if (List == nullptr) return;
+  TPointManager* tally = new TPointManager(List);
+  tally->StartTally({Score, TimeBonus, Bonus});
+  List->AddMover(tally);
+}
 
 void TTimeOver::Draw() {
   if (List == nullptr) return;

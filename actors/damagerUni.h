@@ -57,8 +57,7 @@ class TTimeOver : public TMover {
   void Draw() override;
 
   // Hands over to the score tally: creates a TPointManager, starts its tally
-  // with (Score, TimeBonus, Bonus) and adds it to the world. The tally class
-  // is not written yet, so this does nothing for now; its unit fills it in.
+  // with (Score, TimeBonus, Bonus) and adds it to the world.
   virtual void StartScoreTally();
 
   int32_t Age() const;

@@ -2,6 +2,7 @@
 
 #include "engine/gameClass.h"
 #include "shell/ReplayViewer.h"
+#include "shell/openUni.h"
 #include "shell/selectUni.h"
 #include "shell/loadUni.h"
 #include "shell/titleUni.h"
@@ -41,6 +42,8 @@ TGameClass* CreateMode(int32_t code) {
       return new TLoadingMode();
     case gmSelect:
       return new TSelectMode();
+    case gmOpening:
+      return new TOpeningMode();
     case gmReplayViewer:
       return new TReplayViewMode();
     default:

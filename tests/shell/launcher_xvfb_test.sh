@@ -25,9 +25,10 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$W" ] || { echo "launcher window did not appear"; exit 1; }
-sleep 0.5
+xdotool search --sync --onlyvisible --pid "$PID" >/dev/null 2>&1 || true
+sleep 1
 xdotool windowfocus --sync "$W" || true
-click() { xdotool mousemove --window "$W" "$1" "$2" click 1; sleep 0.3; }
+click() { xdotool mousemove --window "$W" "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.6; }
 
 click 20 86      # BGMを鳴らす: untick
 if command -v import >/dev/null; then import -window "$W" "$ART_DIR/launcher.png" || true; fi

@@ -371,8 +371,7 @@ TEST(TitleRoad, ItemZeroWithoutTheCacheRunsTheLoadingModeThenTheSelection) {
     plat::SetState(enter, plat::IsButton(7), true);
     platform.scriptedInput->Queue(enter);
     form.StartGame();
-    for (int i = 0; i < 20 && !form.Terminated(); ++i) form.AppIdle();
-    EXPECT_TRUE(form.Terminated());  // the selection is not part of this build yet
+    for (int i = 0; i < 20 && created.size() < 3 && !form.Terminated(); ++i) form.AppIdle();
     EXPECT_EQ(created, (std::vector<int32_t>{1, 255, 2}));
     ASSERT_NE(ModeStack, nullptr);
     EXPECT_EQ(ModeStack->Items(), (std::vector<int32_t>{7}));
