@@ -226,6 +226,7 @@ TEST_F(LevelTest, CapAt50AndZeroRecordsShowOnlyTheBanner) {
 class ExitTest : public PlayerWorld {
  protected:
   void SetUp() override {
+    LevelExpNeed.fill(1000);  // no level-up gets in the way of the arrival lines
     TMapBlock a = OpenBlock("A");
     a.Cell(10, 10).Exit = 1;
     a.ExitTargets[1] = "b";
