@@ -5,7 +5,10 @@
 
 #include "actors/damagerUni.h"
 #include "actors/playerUni.h"
+#include "actors/scoreUni.h"
 #include "actors/statusUni.h"
+#include "engine/foodUni.h"
+#include "engine/structUni.h"
 #include "engine/MessageBox.h"
 #include "engine/effectUni.h"
 #include "engine/gameClass.h"
@@ -134,8 +137,10 @@ void TNormalPlayer::StageClear() {
 }
 
 void TCustomPlayer::BeginScoreTally() {
-  // The score tally (TPointManager started with Score, TimeBonus() and
-  // BonusPoints()) is created here once its class is built.
+  if (List == nullptr) return;
+  TPointManager* tally = new TPointManager(List);
+  tally->StartTally({Score, TimeBonus(), BonusPoints()});
+  List->AddMover(tally);
 }
 
 // ---- Map travel ----
@@ -218,9 +223,7 @@ void TCustomPlayer::LoadMapObjects(const std::string& path) {
     const std::vector<uint8_t> bytes = plat::ReadWholeFile(plat::ResolvePath(path));
     plat::ByteReader stream(bytes);
     stream.Seek(kMapPlacementOffset);
-    // The object compiler creates the placements' objects from these records.
-    TDataFileList placements;
-    placements.LoadFromStream(stream, path);
+    Compiler->CompileStream(stream, path);
     List->SpawnLines = ReadSpawnLines(stream);
   } catch (const plat::Exception& e) {
     WriteLog(std::string("ERR:") + e.what());
@@ -233,15 +236,19 @@ void TCustomPlayer::LoadMapObjects(const std::string& path) {
 
 void TCustomPlayer::ClearMapObjects() {
   if (List == nullptr) return;
-  // Enemies, money, food, bombs, trees and power-ups join this pass with
-  // their classes.
-  for (TMover* m : List->Items)
-    if (m != this && dynamic_cast<TEffect*>(m) != nullptr) m->Dead = true;
+  // Enemies, money and bombs join this pass with their classes.
+  for (TMover* m : List->Items) {
+    if (m == this) continue;
+    if (dynamic_cast<TEffect*>(m) != nullptr || dynamic_cast<TFood*>(m) != nullptr ||
+        dynamic_cast<TTree*>(m) != nullptr || dynamic_cast<TMoveUp*>(m) != nullptr)
+      m->Dead = true;
+  }
   List->EnemiesAlive = 0;
 }
 
 void TCustomPlayer::ReloadMapObjects() {
-  // The object compiler reads MapDir + the map's MapName here once it is built.
+  const TMAP* map = Map();
+  if (map != nullptr) Compiler->CompileFile(MapDir + map->MapName);
 }
 
 void TCustomPlayer::ShowArrival() {

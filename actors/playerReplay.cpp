@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "actors/playerUni.h"
+#include "actors/scoreUni.h"
 #include "actors/statusUni.h"
 #include "engine/ArrayControler.h"
 #include "engine/gameClass.h"
@@ -230,9 +231,9 @@ void TTATPlayer::AttachShowPad(TCustomPlayer* player, bool shown) {
 }
 
 void TTATPlayer::ShowRanking() {
-  // Sets the ranking overlay's visible flag once TRankingView2 is built.
+  if (RankingOverlay != nullptr) RankingOverlay->Visible = true;
 }
 
 void TTATPlayer::HideRanking() {
-  // Clears the ranking overlay's visible flag once TRankingView2 is built.
+  if (RankingOverlay != nullptr) RankingOverlay->Visible = false;
 }

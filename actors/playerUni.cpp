@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "actors/scoreUni.h"
 #include "actors/statusUni.h"
+#include "engine/foodUni.h"
 #include "engine/MessageBox.h"
 #include "engine/gameClass.h"
 #include "engine/globalUni.h"
@@ -98,6 +100,7 @@ TCustomPlayer::TCustomPlayer(TMoverList* list) : TChara(list) {
   }
   SaveRecord.SavedMap.clear();
   Keys = std::make_unique<TKeyManager>(GameDI);
+  Compiler = std::make_unique<TObjectCompiler>(list);
   Name = plat::Cp932("プレーヤー");
   SetupCharacter(SelectedChara);
   Kills = 0;
@@ -113,8 +116,10 @@ TCustomPlayer::TCustomPlayer(TMoverList* list) : TChara(list) {
     NextArrow = new TNext(list);
     NextArrow->Visible = true;
     list->AddMover(NextArrow);
-    // The clear timer and the ranking overlay join here once the score
-    // tally's classes are built (ClearTimer, RankingOverlay stay null).
+    ClearTimer = new TClearTimer(list);
+    list->AddMover(ClearTimer);
+    RankingOverlay = new TRankingView2(list);
+    list->AddMover(RankingOverlay);
   }
   GaugeBase = WrapSub(LastAnimate, WrapMul(GaugeMax, GaugeRate));
 }
@@ -234,8 +239,22 @@ bool TCustomPlayer::AnyEnemyHigh() const {
 }
 
 void TCustomPlayer::CollectPickups() {
-  if (HP <= 0) return;
-  // The food, money and power-up passes run here once the item classes exist.
+  if (HP <= 0 || List == nullptr) return;
+  // The attack drink (TMamusi), its pop-up (TShowAPUp) and money (TMoney)
+  // join these passes once their classes exist (the first, second and fourth).
+  for (size_t i = 0; i < List->Items.size(); ++i) {
+    TMover* m = List->Items[i];
+    if (dynamic_cast<TRecover*>(m) == nullptr || m->Dead || !BodiesOverlap(m)) continue;
+    m->Dead = true;
+    m->HP = 0;
+  }
+  for (size_t i = 0; i < List->Items.size(); ++i) {
+    TMover* m = List->Items[i];
+    if (dynamic_cast<TFood*>(m) == nullptr || m->Dead || !RectsOverlap(m->Footprint, FootBox)) continue;
+    m->Dead = true;
+    HP = std::min(WrapAdd(HP, m->HP), MaxHP);
+    m->HP = 0;
+  }
 }
 
 void TCustomPlayer::EndMode(int32_t fadeMs) {
@@ -258,10 +277,7 @@ void TCustomPlayer::Control() {
   if (ModeStageCleared()) {
     for (int32_t b = 0; b < 3; ++b) {
       if (k.ButtonState(b) != ksPressed) continue;
-      if (ClearTimer != nullptr) {
-        ClearTimer->HP = 0;
-        ClearTimer->Dead = true;
-      }
+      if (ClearTimer != nullptr) ClearTimer->Trigger();
       break;
     }
   }

@@ -17,10 +17,13 @@
 #include "engine/KeyMan.h"
 #include "engine/ReplayFile.h"
 #include "engine/mapUni.h"
+#include "engine/objCompiler.h"
 
 class TInfoClass;
 class TNext;
 class TShowPad;
+class TClearTimer;
+class TRankingView2;
 
 // Character setup tables, by SelectedChara.
 constexpr int32_t kCharRows = 5;
@@ -115,14 +118,15 @@ class TCustomPlayer : public TChara {
   int32_t StageTime = 0;
   int32_t Score = 0;
   std::unique_ptr<TKeyManager> Keys;
+  std::unique_ptr<TObjectCompiler> Compiler;
   TRect FaceRect{};
   int32_t PlayerNo = 0;
   int32_t Kills = 0;
   std::array<bool, 256> Learned{};
   TInfoClass* Info = nullptr;     // owned by the world
   TNext* NextArrow = nullptr;     // owned by the world
-  TMover* ClearTimer = nullptr;   // owned by the world
-  TMover* RankingOverlay = nullptr;
+  TClearTimer* ClearTimer = nullptr;       // owned by the world
+  TRankingView2* RankingOverlay = nullptr;  // owned by the world
   std::array<int32_t, 3> EntryPos{};
   TSaveRecord SaveRecord;
 

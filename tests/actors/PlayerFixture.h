@@ -41,6 +41,9 @@ class PlayerWorld : public ::testing::Test {
     for (auto& r : PoseHitTable) r.fill(0);
     CurrentGame = &game;
     ModeStack = &stack;
+    LevelExpNeed.fill(1000);
+    for (auto& r : LevelStatInc) r = {0, 0, 0};
+    for (auto& r : LevelSpeedInc) r = {0, 0, 0};
   }
   ~PlayerWorld() override {
     w.reset();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/damagerUni.h"
+#include "actors/scoreUni.h"
 #include "engine/effectUni.h"
 #include "platform/Cp932.h"
 #include "tests/actors/PlayerFixture.h"
@@ -307,6 +308,27 @@ TEST_F(PlayerTest, TimeBonusOnlyAfterAClear) {
   EXPECT_EQ(p->TimeBonus(), 0);
   game.StageCleared = true;
   EXPECT_EQ(p->TimeBonus(), 123400);
+}
+
+TEST_F(PlayerTest, KnockedOutPlayerStartsTheTallyWhenFreed) {
+  Frame(Keys({}));
+  p->HP = 0;
+  p->Dead = true;
+  Frame(Keys({}));
+  int tallies = 0;
+  for (TMover* m : w->Items) tallies += dynamic_cast<TPointManager*>(m) != nullptr ? 1 : 0;
+  EXPECT_EQ(tallies, 1);
+  EXPECT_EQ(w->PlayerCount, 0);
+  EXPECT_NE(env.RunLog().find(plat::Cp932("プレーヤーがやられた")), std::string::npos);
+}
+
+TEST_F(PlayerTest, ButtonAfterAClearTriggersTheClearTimer) {
+  Frame(Keys({}));
+  game.StageCleared = true;
+  Frame(Keys({kKick}));
+  EXPECT_EQ(p->ClearTimer, nullptr);  // freed in the same frame
+  EXPECT_TRUE(game.Finished);
+  EXPECT_EQ(stack.Pop(), gmClearBase);
 }
 
 TEST_F(PlayerTest, EscapeEndsTheMode) {
