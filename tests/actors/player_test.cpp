@@ -2,6 +2,8 @@
 // changes, the time limit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "actors/damagerUni.h"
 #include "actors/scoreUni.h"
 #include "engine/effectUni.h"
@@ -280,6 +282,17 @@ TEST_F(ExitTest, AreaMapKeepsExitsShutWhileEnemiesLive) {
   w->EnemiesAlive = 0;
   Frame(Keys({}));
   EXPECT_EQ(w->Map->MapName, "b.map");
+}
+
+TEST_F(ExitTest, ExitWhoseTargetVanishedIsLoggedOncePerEntry) {
+  p->CompleteArea();
+  std::filesystem::remove(env.dir / "map/b.map");
+  for (int i = 0; i < 4; ++i) Frame(Keys({}));
+  EXPECT_EQ(w->Map->MapName, "a.map");
+  const std::string log = env.RunLog();
+  const std::string line = plat::Cp932("ERR:マップb.mapが読み込めません");
+  EXPECT_EQ(log.find(line), log.rfind(line));
+  EXPECT_NE(log.find(line), std::string::npos);
 }
 
 TEST_F(ExitTest, MissingMapIsLoggedAndNothingChanges) {
