@@ -131,7 +131,8 @@ TEST_F(PlayerTest, DispatchTable) {
     size_t poses;
   };
   const Case cases[] = {{0, 23, 7},  {3, 24, 10}, {6, 27, 11}, {13, 18, 3}, {15, 30, 4},
-                        {36, 45, 32}, {204, stStand, 8}, {99, stStand, 8}};  // 204: no one to throw
+                        {36, 45, 32}, {37, stBackDodge, 6}, {40, stSideDodge, 6},
+                        {204, stStand, 8}, {99, stStand, 8}};  // 204: no one to throw
   for (const Case& c : cases) {
     MakeWorld();
     Place(300, 0, 200);
