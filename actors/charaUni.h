@@ -12,12 +12,15 @@
 // the first state repeats the step in its own constructor.
 #pragma once
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "actors/charaData.h"
 #include "engine/moverexUni.h"
+
+class TFireBall;
 
 // End codes (Act): what the end of the current pose sequence does.
 enum : int32_t {
@@ -157,6 +160,31 @@ class TChara : public TMoverEX {
   void GetUpChoice();
   void SpawnDust();
 
+  // Subtracts Amount from HP, shows it and reacts (attacker may be null).
+  void ApplyDamage(int32_t amount, TMover* attacker);
+  // Other is a character holding this one or held by it.
+  bool IsThrowPartner(const TMover* other) const;
+  // Dodges: allowed while lying, in the last 50 ms of a dodge or within 50 ms
+  // after one.
+  bool MayDodge() const;
+  void BackDodge(int32_t dir);
+  void SideDodge(int32_t dirZ);
+  // -1, 0, +1: the side with less floor within 80 px (the back step faces it).
+  int32_t SideProbe() const;
+
+  // ---- Spawned objects (added to the world; OwnerID := ID) ----
+
+  TMover* SpawnHitSpark(const TPos3& p, const std::string& image, uint8_t blendKind, int32_t sheetX,
+                        int32_t sheetY);
+  TMover* SpawnHitEffect(const TPos3& p, const std::string& image, TPoint sheet);
+  void SpawnFlames(const std::string& image, uint8_t blendKind, std::span<const TPos3> positions, int32_t sheetX,
+                   int32_t sheetY);
+  TFireBall* ShootFireBall(const TPos3& p, const std::string& image, int32_t sheetX, int32_t sheetY);
+  void ShootFireFan(const TPos3& p, const std::string& image, int32_t sheetX, int32_t sheetY);
+  void DropDrink();
+  void DropMeat();
+  void ShowDamage(int32_t amount);
+
   bool IsStunned() const { return State == stStunned; }
   bool IsDizzyOrDown() const { return State == stDizzy || State == stKnockedDown; }
   bool IsKnockedDown() const { return State == stKnockedDown; }
@@ -219,3 +247,20 @@ class TChara : public TMoverEX {
   // AttackC and AttackD.
   void StartPlainAttack(int32_t state, TPoseSeq poses, int32_t act);
 };
+
+// The button-mash prompt shown at a fixed screen position while the player
+// character is stunned; gone at the first update after the stun ended (or
+// once the character is freed).
+class TShowRenda : public TMover {
+ public:
+  explicit TShowRenda(TMoverList* list);
+  void SetChara(TChara* c) { Chara = c; }
+  void Update() override;
+  void Draw() override;
+  void MoverFreed(TMover* gone) override;
+
+  TChara* Chara = nullptr;  // cleared when that character is freed
+};
+
+// The player character's Name.
+std::string PlayerCharaName();

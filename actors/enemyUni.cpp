@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "engine/MessageBox.h"
-#include "engine/foodUni.h"
+#include "actors/playerUni.h"
 #include "engine/globalUni.h"
 #include "platform/Arith.h"
 #include "platform/Bytes.h"
@@ -279,12 +279,13 @@ namespace {
 
 TEnemyHooks DefaultHooks() {
   TEnemyHooks h;
-  h.IsPlayer = [](const TMover& m) {
-    static const std::string name = plat::Cp932("プレーヤー");
-    return dynamic_cast<const TChara*>(&m) != nullptr && m.Name == name;
+  h.IsPlayer = [](const TMover& m) { return dynamic_cast<const TCustomPlayer*>(&m) != nullptr; };
+  h.CountKill = [](TChara& c) {
+    if (auto* p = dynamic_cast<TCustomPlayer*>(&c)) p->Kills = WrapAdd(p->Kills, 1);
   };
-  h.CountKill = [](TChara&) {};
-  h.BeginScoreTally = [](TChara&) {};
+  h.BeginScoreTally = [](TChara& c) {
+    if (auto* p = dynamic_cast<TCustomPlayer*>(&c)) p->BeginScoreTally();
+  };
   return h;
 }
 
@@ -641,49 +642,8 @@ void TEnemy::Blocked() {
 
 void TEnemy::OnKnockedOut() { RecordDefeat(1); }
 
-namespace {
 
-// The fighting character's operations that are still being completed: used
-// when present.
-template <class C>
-void CallBackDodge(C& c, int32_t dir) {
-  if constexpr (requires { c.BackDodge(dir); }) c.BackDodge(dir);
-}
-
-template <class C>
-bool CallDropDrink(C& c) {
-  if constexpr (requires { c.DropDrink(); }) {
-    c.DropDrink();
-    return true;
-  }
-  return false;
-}
-
-template <class C>
-bool CallDropMeat(C& c) {
-  if constexpr (requires { c.DropMeat(); }) {
-    c.DropMeat();
-    return true;
-  }
-  return false;
-}
-
-// The character's item throw: the item hops out away from the world's first
-// object.
-void ThrowOut(TChara& c, TFood* f) {
-  TMoverList* w = c.List;
-  const int32_t dx = w->Random(32);
-  f->SetPosition(TPos3{WrapAdd(WrapAdd(c.Pos.X, dx), 8), c.Pos.Y, WrapAdd(c.Pos.Z, 40)});
-  f->Facing = -1;
-  f->DirX = c.DropDirection();
-  f->SpeedY = 350;
-  f->SpeedX = 64;
-  w->AddMover(f);
-}
-
-}  // namespace
-
-void TEnemy::EscapeDodge(int32_t dir) { CallBackDodge(static_cast<TChara&>(*this), dir); }
+void TEnemy::EscapeDodge(int32_t dir) { BackDodge(dir); }
 
 void TEnemy::RecordDefeat(int32_t flag) {
   if (Target != nullptr) {
@@ -698,10 +658,8 @@ void TEnemy::RecordDefeat(int32_t flag) {
 
 void TEnemy::DropItem() {
   if (List == nullptr) return;
-  if (ItemName.find(plat::Cp932("ジュース")) != std::string::npos && !CallDropDrink(static_cast<TChara&>(*this)))
-    ThrowOut(*this, new TDrink(List));
-  if (ItemName.find(plat::Cp932("肉")) != std::string::npos && !CallDropMeat(static_cast<TChara&>(*this)))
-    ThrowOut(*this, new TMeat(List));
+  if (ItemName.find(plat::Cp932("ジュース")) != std::string::npos) DropDrink();
+  if (ItemName.find(plat::Cp932("肉")) != std::string::npos) DropMeat();
 }
 
 void TEnemy::Draw() {

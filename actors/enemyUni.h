@@ -8,9 +8,9 @@
 // spawned enemy. The decisions (think, navigate, attack, react) are virtual
 // operations supplied by TZako1 and TBoss1.
 //
-// The enemies know the player only as a TChara: the player is found, its kill
-// count raised and its score tally begun through TEnemyHooks, which the player
-// unit installs.
+// The enemies hold the player as a TChara: the player is found, its kill
+// count raised and its score tally begun through TEnemyHooks (by default the
+// world's TCustomPlayer; tests put stand-ins in its place).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -159,14 +159,14 @@ const std::vector<int32_t>& ComboOf(int32_t code);
 // ---- Player access ----
 
 struct TEnemyHooks {
-  // The object is the player. Default: a fighting character named "プレーヤー".
+  // The object is the player (default: a TCustomPlayer).
   std::function<bool(const TMover&)> IsPlayer;
-  // The player's kill count += 1. Default: nothing.
+  // The player's kill count += 1.
   std::function<void(TChara&)> CountKill;
-  // Starts the score tally for the player. Default: nothing.
+  // Starts the score tally for the player.
   std::function<void(TChara&)> BeginScoreTally;
 };
-// The hooks in use (the defaults until the player unit replaces them).
+// The hooks in use.
 TEnemyHooks& EnemyHooks();
 // Back to the defaults.
 void ResetEnemyHooks();

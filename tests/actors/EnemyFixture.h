@@ -19,7 +19,7 @@ using worldfx::Log;
 
 class StubPlayer : public TChara {
  public:
-  StubPlayer(TMoverList* w, Log* log) : TChara(w), Out(log) { Name = plat::Cp932("プレーヤー"); }
+  StubPlayer(TMoverList* w, Log* log) : TChara(w), Out(log) { Team = tmPlayer; }
   void Notify(int32_t kind, int32_t value) override {
     if (Out != nullptr) Out->push_back("N" + std::to_string(kind) + ":" + std::to_string(value));
   }
@@ -32,6 +32,7 @@ class EnemyTest : public ::testing::Test {
     for (auto& r : PoseDrawTable) r.fill(0);
     for (auto& r : PoseHitTable) r.fill(0);
     ResetEnemyHooks();
+    EnemyHooks().IsPlayer = [](const TMover& m) { return dynamic_cast<const StubPlayer*>(&m) != nullptr; };
     LevelFactor = 1.0f;
     BuildSinTables();
   }

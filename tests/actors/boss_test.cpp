@@ -111,7 +111,8 @@ TEST_F(Boss, DefeatTextAndStageClear) {
   b->DefeatFile = "end.txt";
   b->DisplayName = "boss";
   b->HP = 0;
-  b->OnKnockedOut();
+  Step(16);  // knocked out
+  EXPECT_TRUE(b->KO);
   EXPECT_EQ(Messages(), "まいった|おぼえてろ");
   EXPECT_EQ(enemyfx::Joined(log), "N5:0 N1:0 N3:-1");
   w->Map->Block.AreaNumber = 0;  // the area is judged at the knock-out
@@ -128,7 +129,7 @@ TEST_F(Boss, OrdinaryDefeatAndTeardown) {
   EnemyHooks().BeginScoreTally = [&](TChara&) { ++tallies; };
   b->DefeatFile = "../text/none.txt";
   b->HP = 0;
-  b->OnKnockedOut();  // area 0: an ordinary defeat
+  Step(16);  // area 0: an ordinary defeat
   EXPECT_NE(plat::Cp932ToUtf8(env.RunLog()).find("ERR:"), std::string::npos);
   b->Dead = true;
   Step(16);
@@ -138,7 +139,8 @@ TEST_F(Boss, OrdinaryDefeatAndTeardown) {
   w->Map->Block.AreaNumber = 2;
   TBoss1* c = AddEnemy<TBoss1>(100, 0, 100);
   c->HP = 0;
-  c->OnKnockedOut();
+  Step(16);
+  EXPECT_TRUE(c->KO);
   w.reset();
   EXPECT_FALSE(game.StageCleared);
   EXPECT_EQ(tallies, 0);

@@ -50,6 +50,7 @@ using Enemy = EnemyTest;
 TEST_F(Enemy, DataFileRoundTripThroughTheGenerator) {
   for (const char* d : {"enemy", "text"}) datagen::MakeDir(ExePath + d);
   datagen::GenerateEnemies(ExePath);
+  datagen::GenerateTexts(ExePath);
   for (const char* stem : {"zako1", "zako2", "boss1"}) {
     const std::string file = std::string(stem) + ".edf";
     EXPECT_EQ(plat::ReadWholeFile(EnemyDir + file).size(), kEnemyDataSize);

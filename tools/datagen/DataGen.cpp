@@ -29,6 +29,9 @@ void GenerateAll(const std::string& root) {
   GenerateHelp(root);
   GenerateMaps(root);
   GenerateEnemies(root);
+  GenerateImages(root);
+  GenerateSounds(root);
+  GenerateTexts(root);
 }
 
 }  // namespace datagen

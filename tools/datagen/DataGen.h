@@ -17,6 +17,9 @@ void GenerateStartupTables(const std::string& root);  // skills.txt, drawpos.drf
 void GenerateHelp(const std::string& root);           // help/helpindex.html
 void GenerateMaps(const std::string& root);            // map/: stage start maps and their arenas
 void GenerateEnemies(const std::string& root);         // enemy/*.edf, the boss texts
+void GenerateImages(const std::string& root);          // graphics/: every sheet, both palettes
+void GenerateSounds(const std::string& root);          // sound/ and music/: synthesised waves
+void GenerateTexts(const std::string& root);           // text/: load lists, talks, enemy texts
 
 // Every generator in order.
 void GenerateAll(const std::string& root);

@@ -1,5 +1,5 @@
 // Enemy data files of the demo arenas (enemy/*.edf), written with the game's
-// own record encoder, and the boss's arrival and defeat texts.
+// own record encoder. The boss's texts are written with the other texts.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,11 +78,6 @@ TEnemyData DemoEnemyData(const std::string& stem) {
 void GenerateEnemies(const std::string& root) {
   for (const EnemyDesc& e : Enemies())
     WriteIfChanged(root + "enemy/" + e.stem + ".edf", EncodeEnemyData(DemoEnemyData(e.stem)));
-  const std::string intro = plat::Cp932("番長「ここから先へは行かせねえ！」\r\n");
-  const std::string defeat = plat::Cp932("番長「くっ……覚えてやがれ！」\r\n街に平和が戻った。\r\n");
-  WriteIfChanged(root + "text/boss1.txt", intro);
-  WriteIfChanged(root + "enemy/boss1e.txt", defeat);
-  WriteIfChanged(root + "text/boss1e.txt", defeat);
 }
 
 }  // namespace datagen
