@@ -336,3 +336,36 @@ TEST_F(EnemyAI, SpawnHalvesHPAndCarriesTheItem) {
 }
 
 }  // namespace
+
+namespace datagen {
+TEnemyData DemoEnemyData(const std::string& stem);
+}
+
+namespace {
+
+TEST_F(EnemyAI, LyingNextToThePlayerRollsAway) {
+  AddPlayer(120, 0, 100);
+  TZako1* e = AddEnemy<TZako1>(100, 0, 100);
+  e->State = stLying;
+  e->EscapeChance = 0;
+  e->React();
+  EXPECT_EQ(e->State, stBackDodge);
+  EXPECT_EQ(e->DirX, 1);
+  EXPECT_EQ(e->Facing, -1);
+}
+
+TEST_F(EnemyAI, ApproachesAndAttacksOverTime) {
+  StubPlayer* p = AddPlayer(400, 0, 200);
+  TZako1* e = AddEnemy<TZako1>(100, 0, 200);
+  e->ApplyData(datagen::DemoEnemyData("zako1"));
+  const int32_t start = std::abs(e->Foot().X - (p->Pos.X + 28));
+  bool attacked = false;
+  for (int i = 0; i < 400 && !attacked; ++i) {
+    Step(16);
+    attacked = e->InAttack;
+  }
+  EXPECT_LT(std::abs(e->Foot().X - (p->Pos.X + 28)), start - 150);
+  EXPECT_TRUE(attacked);
+}
+
+}  // namespace
