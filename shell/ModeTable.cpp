@@ -2,6 +2,12 @@
 
 #include "engine/gameClass.h"
 #include "shell/ReplayViewer.h"
+#include "shell/replay1Uni.h"
+#include "shell/story1Uni.h"
+#include "shell/openUni.h"
+#include "shell/selectUni.h"
+#include "shell/loadUni.h"
+#include "shell/titleUni.h"
 
 ModeEntry LookUpMode(int32_t code) {
   ModeEntry e;
@@ -32,6 +38,22 @@ ModeEntry LookUpMode(int32_t code) {
 
 TGameClass* CreateMode(int32_t code) {
   switch (code) {
+    case gmTitle:
+      return new TTitle();
+    case gmLoading:
+      return new TLoadingMode();
+    case gmSelect:
+      return new TSelectMode();
+    case gmStage1:
+    case gmStage2:
+    case gmStage3:
+      return new TStory1Mode();
+    case gmReplay:
+      return new TReplayMode(false);
+    case gmDemo:
+      return new TReplayMode(true);
+    case gmOpening:
+      return new TOpeningMode();
     case gmReplayViewer:
       return new TReplayViewMode();
     default:

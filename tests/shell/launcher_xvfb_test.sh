@@ -16,7 +16,7 @@ cp -r "$GAME_DIR"/. "$WORK"/
 rm -f "$WORK/keycfg.ini" "$WORK/RIMLOG.txt"
 mkdir -p "$ART_DIR"
 
-SDL_AUDIODRIVER=dummy "$WORK/sidebrawl" &
+SIDEBRAWL_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy "$WORK/sidebrawl" &
 PID=$!
 W=""
 for _ in $(seq 1 100); do
@@ -25,9 +25,10 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$W" ] || { echo "launcher window did not appear"; exit 1; }
-sleep 0.5
+xdotool search --sync --onlyvisible --pid "$PID" >/dev/null 2>&1 || true
+sleep 1
 xdotool windowfocus --sync "$W" || true
-click() { xdotool mousemove --window "$W" "$1" "$2" click 1; sleep 0.3; }
+click() { xdotool mousemove --window "$W" "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.6; }
 
 click 20 86      # BGMを鳴らす: untick
 if command -v import >/dev/null; then import -window "$W" "$ART_DIR/launcher.png" || true; fi
@@ -38,11 +39,14 @@ sleep 0.3
 click 44 181     # 設定する
 click 68 113     # ゲームをはじめる
 
-for _ in $(seq 1 100); do
+# The title follows the start: Escape quits from it (after the loading mode
+# when the colour-table caches are missing).
+for _ in $(seq 1 60); do
   kill -0 "$PID" 2>/dev/null || break
-  sleep 0.1
+  xdotool key --window "$W" Escape 2>/dev/null || true
+  sleep 0.5
 done
-if kill -0 "$PID" 2>/dev/null; then echo "game did not end after the start"; exit 1; fi
+if kill -0 "$PID" 2>/dev/null; then echo "game did not end on Escape"; exit 1; fi
 wait "$PID" || true
 
 INI="$WORK/keycfg.ini"

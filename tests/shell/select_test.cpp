@@ -1,0 +1,118 @@
+// The character-selection screen: the chooser's input, the choice, Escape.
+#include <gtest/gtest.h>
+
+#include "platform/Cp932.h"
+#include "shell/SelectObjects.h"
+#include "shell/selectUni.h"
+#include "tests/engine/WorldFixture.h"
+
+namespace {
+
+using worldfx::Bitmap;
+using worldfx::WorldEnv;
+
+class SelectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto blank = [](int32_t, int32_t) { return uint8_t(0); };
+    env.dir.Write("graphics/tex5.bmp", Bitmap(256, 128, blank));
+    env.dir.Write("graphics/SP05.bmp", Bitmap(16, 16, blank));
+    env.dir.Write("sound/don.wav", Wave());
+    env.dir.Write("sound/click.wav", Wave());
+    SoundOpt = true;
+    BuildSinTables();
+    ModeStack = &stack;
+  }
+  void TearDown() override {
+    ModeStack = nullptr;
+    CurrentGame = nullptr;
+  }
+  static std::string Wave() {
+    std::string w = "RIFF";
+    w += std::string("\x24\x00\x00\x00", 4) + "WAVEfmt " + std::string("\x10\0\0\0\1\0\1\0\x22\x56\0\0\x44\xAC\0\0\2\0\x10\0", 20);
+    w += "data" + std::string(4, '\0');
+    return w;
+  }
+  void Frame(std::initializer_list<int> states) {
+    plat::StateSet s{};
+    for (int st : states) plat::SetState(s, st, true);
+    env.hp.scriptedInput->Queue(s);
+    mode->Run();
+  }
+  TPlayerFace* Chooser() {
+    for (TMover* m : mode->Movers->Items)
+      if (auto* f = dynamic_cast<TPlayerFace*>(m)) return f;
+    return nullptr;
+  }
+  int Plays(int channel) { return env.hp.recordingSound->channels[channel].plays; }
+  WorldEnv env;
+  TIntStack stack;
+  std::unique_ptr<TSelectMode> mode;
+};
+
+TEST_F(SelectTest, WorldHoldsTheObjectsInOrderAndTheChooserAddsCardAndPreview) {
+  mode = std::make_unique<TSelectMode>();
+  EXPECT_EQ(CurrentGame, mode.get());
+  std::vector<TMover*>& items = mode->Movers->Items;
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_NE(Chooser(), nullptr);
+  EXPECT_NE(Chooser()->Panel, nullptr);
+  EXPECT_NE(Chooser()->Preview, nullptr);
+}
+
+TEST_F(SelectTest, RightFiveTimesEndsAtThreeWithFiveSoundsAndRestarts) {
+  mode = std::make_unique<TSelectMode>();
+  TPlayerFace* f = Chooser();
+  Frame({});
+  int restarts = f->Preview->Restarts;
+  for (int i = 0; i < 5; ++i) {
+    Frame({plat::isRight});
+    Frame({});
+  }
+  EXPECT_EQ(f->Choice, 3);
+  EXPECT_EQ(f->Preview->Restarts - restarts, 5);
+  EXPECT_EQ(Plays(1), 5);  // don.wav, the first cached wave
+  EXPECT_EQ(f->Preview->CharCode, CharGraphic[3]);
+  EXPECT_EQ(plat::Cp932ToUtf8(f->Panel->Profile[4]), "何が悪いの？");
+}
+
+TEST_F(SelectTest, LeftAndRightTogetherKeepTheChoiceButRestartThePreview) {
+  mode = std::make_unique<TSelectMode>();
+  TPlayerFace* f = Chooser();
+  Frame({});
+  Frame({plat::isRight});
+  Frame({});
+  int restarts = f->Preview->Restarts;
+  Frame({plat::isLeft, plat::isRight});
+  EXPECT_EQ(f->Choice, 1);
+  EXPECT_EQ(f->Preview->Restarts - restarts, 1);
+  EXPECT_EQ(f->Panel->Profile[4], "");
+}
+
+TEST_F(SelectTest, PunchAndEnterTogetherConfirmOnce) {
+  stack.PushMany({8, 2});
+  stack.Pop();
+  mode = std::make_unique<TSelectMode>();
+  TPlayerFace* f = Chooser();
+  Frame({});
+  Frame({plat::isRight});
+  Frame({});
+  Frame({plat::IsButton(1), plat::IsButton(7)});
+  EXPECT_TRUE(f->Chosen);
+  EXPECT_EQ(SelectedChara, 1);
+  EXPECT_TRUE(mode->Finished);
+  Frame({plat::isRight});
+  EXPECT_EQ(f->Choice, 1);  // no input after the choice
+  EXPECT_EQ(stack.Items(), (std::vector<int32_t>{8}));  // the stage follows
+}
+
+TEST_F(SelectTest, EscapeGoesBackToTheTitleDiscardingTheStage) {
+  stack.PushMany({7});
+  mode = std::make_unique<TSelectMode>();
+  Frame({});
+  Frame({plat::IsButton(8)});
+  EXPECT_TRUE(mode->Finished);
+  EXPECT_EQ(stack.Items(), (std::vector<int32_t>{1}));
+}
+
+}  // namespace
