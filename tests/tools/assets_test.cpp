@@ -235,6 +235,16 @@ TEST_F(Assets, BodySheetsHaveAFigureInEveryPoseCellWithTheFaceOnItsHead) {
   EXPECT_TRUE(datagen::PoseCell(67).lying);
   EXPECT_EQ(datagen::PoseCell(67).faceColumn, datagen::kFaceLying);
   EXPECT_FALSE(datagen::PoseCell(0).lying);
+  // Striking poses shout; the thrown bodies strike with their eyes shut.
+  for (int32_t p = 0; p < 256; ++p) {
+    datagen::PoseCellInfo c = datagen::PoseCell(p);
+    bool thrown = p == 83 || p == 103;
+    EXPECT_EQ(c.faceColumn == datagen::kFaceShout, c.attacking && !thrown) << p;
+  }
+  EXPECT_TRUE(datagen::PoseCell(83).attacking);
+  EXPECT_FALSE(datagen::PoseCell(66).attacking);
+  EXPECT_FALSE(datagen::PoseCell(108).vulnerable);
+  EXPECT_TRUE(datagen::PoseCell(0).vulnerable);
 }
 
 TEST_F(Assets, GlyphSheetHasEveryCodeButTheBlankInAllThreeSets) {

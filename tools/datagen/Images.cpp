@@ -623,7 +623,27 @@ PoseDef Tumble(double rot) {
   return p;
 }
 
+// Poses whose hit record strikes: the strike poses of the attack sequences,
+// and the thrown bodies 83 and 103.
+bool IsStrikePose(int32_t p) {
+  static const int32_t kStrikes[] = {26,  27,  28,  32,  36,  38,  39,  42,  46,  54,  55,  56,  57,  58,  62,  63,
+                                     65,  68,  69,  70,  77,  81,  83,  103, 113, 114, 115, 116, 117, 118, 121, 122,
+                                     123, 129, 130, 140};
+  for (int32_t s : kStrikes)
+    if (s == p) return true;
+  return false;
+}
+
+PoseDef MakePoseShape(int32_t pose);
+
 PoseDef MakePose(int32_t pose) {
+  PoseDef p = MakePoseShape(pose);
+  if (IsStrikePose(pose) && (p.face == kFaceNormal || p.face == kFaceShout)) p.face = kFaceShout;
+  else if (p.face == kFaceShout) p.face = kFaceNormal;
+  return p;
+}
+
+PoseDef MakePoseShape(int32_t pose) {
   PoseDef p = Stance();
   const double ph = (pose & 7) * kPi / 4.0;
   switch (pose) {
@@ -961,6 +981,8 @@ PoseCellInfo PoseCell(int32_t pose) {
   info.faceY = int32_t(s.head.y) + pl.dy - kFaceHeadY;
   info.faceColumn = pl.faceColumn;
   info.lying = std::fabs(d.rot) >= 60;
+  info.attacking = IsStrikePose(p);
+  info.vulnerable = !((p >= 106 && p <= 111) || (p >= 141 && p <= 146) || (p >= 132 && p <= 136));
   return info;
 }
 
