@@ -2,6 +2,8 @@
 
 #include "engine/gameClass.h"
 #include "shell/ReplayViewer.h"
+#include "shell/replay1Uni.h"
+#include "shell/story1Uni.h"
 #include "shell/openUni.h"
 #include "shell/selectUni.h"
 #include "shell/loadUni.h"
@@ -42,6 +44,14 @@ TGameClass* CreateMode(int32_t code) {
       return new TLoadingMode();
     case gmSelect:
       return new TSelectMode();
+    case gmStage1:
+    case gmStage2:
+    case gmStage3:
+      return new TStory1Mode();
+    case gmReplay:
+      return new TReplayMode(false);
+    case gmDemo:
+      return new TReplayMode(true);
     case gmOpening:
       return new TOpeningMode();
     case gmReplayViewer:

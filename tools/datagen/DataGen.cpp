@@ -28,6 +28,9 @@ void GenerateAll(const std::string& root) {
   GenerateStartupTables(root);
   GenerateHelp(root);
   GenerateMaps(root);
+  GenerateImages(root);
+  GenerateSounds(root);
+  GenerateTexts(root);
 }
 
 }  // namespace datagen

@@ -16,6 +16,9 @@ void MakeDir(const std::string& path);
 void GenerateStartupTables(const std::string& root);  // skills.txt, drawpos.drf, test.lv
 void GenerateHelp(const std::string& root);           // help/helpindex.html
 void GenerateMaps(const std::string& root);            // map/: stage start maps and their arenas
+void GenerateImages(const std::string& root);          // graphics/: every sheet, both palettes
+void GenerateSounds(const std::string& root);          // sound/ and music/: synthesised waves
+void GenerateTexts(const std::string& root);           // text/: load lists, talks, enemy texts
 
 // Every generator in order.
 void GenerateAll(const std::string& root);

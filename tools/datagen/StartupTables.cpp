@@ -2,6 +2,7 @@
 #include "engine/globalUni.h"
 #include "platform/Bytes.h"
 #include "platform/Cp932.h"
+#include "tools/datagen/BodyLayout.h"
 #include "tools/datagen/DataGen.h"
 
 namespace datagen {
@@ -14,21 +15,41 @@ const char* const kSkillNames[] = {
     "三段蹴り", "裏拳", "踵落とし", "飛び膝", "掌底", "足払い", "烈風突き", "流星脚",
 };
 
+void PutRect(uint8_t* p, int32_t l, int32_t t, int32_t r, int32_t b) {
+  plat::PutI32(p, l);
+  plat::PutI32(p + 4, t);
+  plat::PutI32(p + 8, r);
+  plat::PutI32(p + 12, b);
+}
+
+// Pose records matching the demo body sheets: pose p's body is its 56 x 56
+// cell, the face sits on the figure's head, striking poses carry an attack
+// box in front of the figure (which faces left), lying poses a low body box.
 std::vector<uint8_t> PoseFile() {
-  // Placeholder poses: every draw record points at a cell of a 64x96 sheet,
-  // every hit record holds a body box around the feet and no attack box.
   std::vector<uint8_t> out(kPoseFileSize, 0);
   for (int i = 0; i < 256; ++i) {
+    const PoseCellInfo c = PoseCell(i);
     uint8_t* d = out.data() + i * kPoseDrawRecordSize;
-    plat::PutI32(d + 0, (i % 8) * 64);  // source x
-    plat::PutI32(d + 4, (i / 8 % 4) * 96);  // source y
-    plat::PutI32(d + 8, 64);
-    plat::PutI32(d + 12, 96);
+    PutRect(d, c.left, c.top, c.left + kPoseCell, c.top + kPoseCell);
+    plat::PutI32(d + 16, c.faceX);
+    plat::PutI32(d + 20, c.faceY);
+    plat::PutI32(d + 24, 0);  // body at the cell's origin
+    plat::PutI32(d + 28, 0);
+    d[40] = c.faceColumn;
+    d[41] = 0;  // body, then face
     uint8_t* h = out.data() + 256 * kPoseDrawRecordSize + i * kPoseHitRecordSize;
-    plat::PutI32(h + 0, 16);
-    plat::PutI32(h + 4, 8);
-    plat::PutI32(h + 8, 32);
-    plat::PutI32(h + 12, 88);
+    if (c.lying) {
+      PutRect(h, 4, 40, 52, 56);
+    } else {
+      PutRect(h, 18, 6, 38, 30);   // head and chest
+      PutRect(h + 16, 16, 30, 40, 56);  // hips and legs
+    }
+    if (c.faceColumn == kFaceShout) {
+      PutRect(h + 48, 0, 10, 26, 44);   // facing left
+      PutRect(h + 64, 30, 10, 56, 44);  // mirrored
+      h[80] = 1;
+    }
+    h[81] = 1;
   }
   return out;
 }

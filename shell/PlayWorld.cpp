@@ -1,0 +1,33 @@
+#include "shell/PlayWorld.h"
+
+#include "engine/funcs.h"
+#include "platform/Cp932.h"
+
+std::unique_ptr<TMoverList> MakePlayWorld() { return std::make_unique<TMoverList>("SP05.bmp", 8, true); }
+
+void LoadPlayLists(TMoverList& world, bool bareSoundNames) {
+  WriteLog(plat::Cp932("..ビットマップの読みこみ開始..."));
+  for (const std::string& name : LoadTextList("LoadBMP.txt"))
+    if (!name.empty()) world.GetSurface(name);
+  WriteLog(plat::Cp932("..サウンドの読みこみ開始..."));
+  for (const std::string& line : LoadTextList("SoundList1.txt")) {
+    std::string name = bareSoundNames ? plat::ExtractFileName(line) : line;
+    if (!name.empty()) world.LoadSound(name);
+  }
+}
+
+TTATPlayer* FindLivePlayer(TMoverList& world) {
+  for (size_t i = 0; i < world.Items.size(); ++i) {
+    auto* p = dynamic_cast<TTATPlayer*>(world.Items[i]);
+    if (!p) continue;
+    return (p->HP > 0 && !p->Dead) ? p : nullptr;
+  }
+  return nullptr;
+}
+
+TTATPlayer* AddPlayer(TMoverList& world) {
+  auto* p = new TTATPlayer(&world);
+  p->Start();
+  world.AddMover(p);
+  return p;
+}

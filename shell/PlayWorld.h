@@ -1,0 +1,18 @@
+// What story play and replay playback share: the world with the play
+// palette, the load lists, the live player's lookup.
+#pragma once
+#include <memory>
+
+#include "actors/playerUni.h"
+#include "engine/objectMan.h"
+
+// A world on "SP05.bmp", depth 8, with effect tables.
+std::unique_ptr<TMoverList> MakePlayWorld();
+// Loads the images of "LoadBMP.txt" and the sounds of "SoundList1.txt" into
+// the world's caches; bareSoundNames drops a folder part of each sound line.
+// A missing list raises a file error.
+void LoadPlayLists(TMoverList& world, bool bareSoundNames);
+// The first TTATPlayer of the world when it is alive, else nullptr.
+TTATPlayer* FindLivePlayer(TMoverList& world);
+// Creates the player (Start called, added to the world).
+TTATPlayer* AddPlayer(TMoverList& world);

@@ -1,0 +1,188 @@
+// Recording, the replay file and playback: a play re-simulated from its
+// recorded input reaches the same states frame for frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/ReplayFile.h"
+#include "platform/Cp932.h"
+#include "tests/actors/PlayerFixture.h"
+
+using namespace playerfx;
+
+namespace {
+
+struct Snapshot {
+  TPos3 Fixed;
+  int32_t HP, State, Gauge, Random, Time, Delta, Pose;
+  bool operator==(const Snapshot&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Snapshot& s) {
+  return o << "(" << s.Fixed.X << "," << s.Fixed.Y << "," << s.Fixed.Z << " hp" << s.HP << " st" << s.State << " g"
+           << s.Gauge << " r" << s.Random << " t" << s.Time << " d" << s.Delta << " pose" << s.Pose << ")";
+}
+
+class ReplayTest : public PlayerWorld {
+ protected:
+  void SetUp() override {
+    env.dir.Write("save/keep.txt", "");
+    DrawEnabled = false;
+  }
+  Snapshot Snap() const {
+    return Snapshot{p->FixedPos, p->HP, p->State, p->Gauge, w->RandomIndex, w->Time, w->Delta, p->Pose};
+  }
+  // A recording world: the map loaded, the player placed, recording started.
+  void StartRecording() {
+    MakeWorld();
+    Place(300, 0, 200);
+    p->StartRecording();
+  }
+  // One live frame: the clock advances by ms (the world measures the step).
+  void LiveFrame(const plat::StateSet& s, uint32_t ms) {
+    env.hp.scriptedInput->Queue(s);
+    env.Clock().now += ms;
+    w->FrameStep(true);
+  }
+  void PlayStep() {
+    p->PrepareReplayFrame();
+    w->FrameStep(true);
+  }
+  // Frees the world, which writes the replay.
+  void EndWorld() { w.reset(); }
+  std::string Save(const std::string& name) const { return SaveDir + name; }
+};
+
+TEST_F(ReplayTest, PlaybackReachesTheRecordedStates) {
+  SelectedChara = 2;
+  StartRecording();
+  const std::vector<std::pair<plat::StateSet, uint32_t>> script = {
+      {Keys({}), 16},       {Keys({kRight}), 17}, {Keys({kRight}), 0},   {Keys({}), 33},
+      {Keys({kRight}), 16}, {Keys({kRight}), 95}, {Keys({kRight, kDown}), 80}, {Keys({kPunch}), 16},
+      {Keys({}), 16},       {Keys({kKick}), 20},  {Keys({}), 50},        {Keys({kUp}), 16},
+      {Keys({kLeft}), 16},  {Keys({kLeft}), 16},  {Keys({kGuard}), 16},  {Keys({}), 16},
+  };
+  std::vector<Snapshot> recorded;
+  for (int rep = 0; rep < 3; ++rep)
+    for (const auto& [s, ms] : script) {
+      LiveFrame(s, ms);
+      recorded.push_back(Snap());
+    }
+  const int32_t n = int32_t(recorded.size());
+  // The play moved, attacked and drew from the table random.
+  EXPECT_NE(recorded.front().Fixed.X, recorded.back().Fixed.X);
+  EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), [](const Snapshot& s) { return s.State == 6; }));
+  EXPECT_NE(recorded[1].Random, recorded.back().Random);
+  EXPECT_EQ(int32_t(p->Frames.size()), n);
+  EXPECT_EQ(p->Frames[5].Step, 80);  // clamped
+  const int32_t score = p->Score = 1234;
+  EndWorld();
+
+  ASSERT_TRUE(env.dir.Exists("save/RE_000.rec"));
+  const TReplayData data = ReadReplayFile(Save("RE_000.rec"));
+  EXPECT_EQ(data.Header.FrameCount, n - 1);
+  EXPECT_EQ(data.Header.Version, 103u);
+  EXPECT_EQ(data.Header.Character, 2);
+  EXPECT_EQ(data.Header.MapName, "stage.map");
+  EXPECT_EQ(data.Header.StartPos[0], 300);
+  EXPECT_EQ(data.Header.Score, score);
+
+  // Played back with another character (of a faster gauge) selected: the
+  // header's is used, and its gauge starts full.
+  SelectedChara = 3;
+  MakeWorld();
+  p->LoadReplay(Save("RE_000.rec"));
+  ASSERT_TRUE(p->Playing);
+  EXPECT_TRUE(w->FixedDelta);
+  for (int32_t k = 0; k < n - 1; ++k) {
+    PlayStep();
+    ASSERT_EQ(Snap(), recorded[size_t(k)]) << "frame " << k;
+  }
+  EXPECT_FALSE(game.Finished);
+  PlayStep();  // no frames left
+  EXPECT_TRUE(game.Finished);
+  EXPECT_EQ(stack.Pop(), gmTitle);
+  EndWorld();
+  EXPECT_FALSE(env.dir.Exists("save/RE_001.rec"));  // playback writes nothing
+}
+
+TEST_F(ReplayTest, NextFreeNumberAndAnEmptyRecording) {
+  env.dir.Write("save/RE_000.rec", "x");
+  env.dir.Write("save/RE_002.rec", "x");
+  StartRecording();
+  EndWorld();
+  ASSERT_TRUE(env.dir.Exists("save/RE_001.rec"));
+  EXPECT_EQ(ReadReplayFile(Save("RE_001.rec")).Header.FrameCount, 0);
+  // Such a file ends its playback at the first frame.
+  MakeWorld();
+  p->LoadReplay(Save("RE_001.rec"));
+  PlayStep();
+  EXPECT_TRUE(game.Finished);
+  EXPECT_EQ(stack.Pop(), gmTitle);
+}
+
+TEST_F(ReplayTest, NothingIsWrittenWithoutARecording) {
+  MakeWorld();
+  LiveFrame(Keys({}), 16);
+  EndWorld();
+  EXPECT_FALSE(env.dir.Exists("save/RE_000.rec"));
+}
+
+TEST_F(ReplayTest, RefusedFilesEndTheModeWithMinusOne) {
+  TReplayHeader h;
+  h.Version = 102;
+  h.MapName = "stage.map";
+  WriteReplayFile(Save("RE_000.rec"), h, {});
+  h.Version = 103;
+  h.Character = 7;
+  WriteReplayFile(Save("RE_001.rec"), h, {});
+  h.Character = 0;
+  h.MapName = "../stage.map";
+  WriteReplayFile(Save("RE_002.rec"), h, {});
+  h.MapName = "stage.map";
+  h.FrameCount = 1;
+  TReplayFrame bad;
+  bad.Step = -5;
+  WriteReplayFile(Save("RE_003.rec"), h, {bad});
+  env.dir.Write("save/RE_004.rec", "not a zlib stream at all");
+  h.MapName = "gone.map";
+  WriteReplayFile(Save("RE_005.rec"), h, {});
+  for (const char* name : {"RE_000.rec", "RE_001.rec", "RE_002.rec", "RE_003.rec", "RE_004.rec", "RE_005.rec",
+                           "RE_404.rec"}) {
+    game.Finished = false;
+    MakeWorld();
+    p->LoadReplay(Save(name));
+    EXPECT_FALSE(p->Playing) << name;
+    EXPECT_TRUE(game.Finished) << name;
+    EXPECT_EQ(stack.Pop(), gmQuit) << name;
+    EndWorld();
+  }
+  const std::string log = plat::Cp932ToUtf8(env.RunLog());
+  EXPECT_NE(log.find("ゲームのバージョンと、リプレイのバージョンが違うため、再生できません(" + Save("RE_000.rec") + ")"),
+            std::string::npos);
+  EXPECT_EQ(log.find("RE_001.rec)"), std::string::npos);
+  EXPECT_NE(log.find("ERR:"), std::string::npos);
+  // No refused load wrote a file of its own.
+  EXPECT_FALSE(env.dir.Exists("save/RE_006.rec"));
+}
+
+TEST_F(ReplayTest, EnterDuringPlaybackEndsIt) {
+  StartRecording();
+  for (int i = 0; i < 5; ++i) LiveFrame(Keys({}), 16);
+  EndWorld();
+  MakeWorld();
+  p->LoadReplay(Save("RE_000.rec"));
+  PlayStep();
+  env.hp.scriptedInput->Queue(Keys({kEnter}));
+  PlayStep();
+  EXPECT_TRUE(game.Finished);
+}
+
+TEST_F(ReplayTest, RandomDemoPick) {
+  MakeWorld();
+  p->PlayRandomReplay();
+  EXPECT_TRUE(game.Finished);
+  EXPECT_EQ(stack.Pop(), gmTitle);
+}
+
+}  // namespace
