@@ -10,6 +10,7 @@
 #include "engine/foodUni.h"
 #include "engine/structUni.h"
 #include "engine/MessageBox.h"
+#include "engine/bomUni.h"
 #include "engine/effectUni.h"
 #include "engine/gameClass.h"
 #include "engine/globalUni.h"
@@ -236,11 +237,12 @@ void TCustomPlayer::LoadMapObjects(const std::string& path) {
 
 void TCustomPlayer::ClearMapObjects() {
   if (List == nullptr) return;
-  // Enemies, money and bombs join this pass with their classes.
+  // Enemies and money join this pass with their classes.
   for (TMover* m : List->Items) {
     if (m == this) continue;
     if (dynamic_cast<TEffect*>(m) != nullptr || dynamic_cast<TFood*>(m) != nullptr ||
-        dynamic_cast<TTree*>(m) != nullptr || dynamic_cast<TMoveUp*>(m) != nullptr)
+        dynamic_cast<TTree*>(m) != nullptr || dynamic_cast<TMoveUp*>(m) != nullptr ||
+        dynamic_cast<TBomb*>(m) != nullptr)
       m->Dead = true;
   }
   List->EnemiesAlive = 0;

@@ -424,8 +424,10 @@ void TCustomPlayer::DoCommand(int32_t id) {
     case 33: AttackB(7, Id33, 1); break;
     case 34: AttackB(51, Id1, 1); break;
     case 36: AttackA(45, Id36, 4); break;
-    // 37..40 are the dodges (BackDodge(+1), BackDodge(-1), SideDodge(-1),
-    // SideDodge(+1)); they dispatch here once the character has them.
+    case 37: BackDodge(1); break;
+    case 38: BackDodge(-1); break;
+    case 39: SideDodge(-1); break;
+    case 40: SideDodge(1); break;
     case 204: Throw(29, Id204, 8); break;
     case 205: Throw(38, Id205, 16); break;
     default: break;

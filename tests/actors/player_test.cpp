@@ -2,6 +2,8 @@
 // changes, the time limit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "actors/damagerUni.h"
 #include "actors/scoreUni.h"
 #include "engine/effectUni.h"
@@ -129,7 +131,8 @@ TEST_F(PlayerTest, DispatchTable) {
     size_t poses;
   };
   const Case cases[] = {{0, 23, 7},  {3, 24, 10}, {6, 27, 11}, {13, 18, 3}, {15, 30, 4},
-                        {36, 45, 32}, {204, stStand, 8}, {99, stStand, 8}};  // 204: no one to throw
+                        {36, 45, 32}, {37, stBackDodge, 6}, {40, stSideDodge, 6},
+                        {204, stStand, 8}, {99, stStand, 8}};  // 204: no one to throw
   for (const Case& c : cases) {
     MakeWorld();
     Place(300, 0, 200);
@@ -280,6 +283,17 @@ TEST_F(ExitTest, AreaMapKeepsExitsShutWhileEnemiesLive) {
   w->EnemiesAlive = 0;
   Frame(Keys({}));
   EXPECT_EQ(w->Map->MapName, "b.map");
+}
+
+TEST_F(ExitTest, ExitWhoseTargetVanishedIsLoggedOncePerEntry) {
+  p->CompleteArea();
+  std::filesystem::remove(env.dir / "map/b.map");
+  for (int i = 0; i < 4; ++i) Frame(Keys({}));
+  EXPECT_EQ(w->Map->MapName, "a.map");
+  const std::string log = env.RunLog();
+  const std::string line = plat::Cp932("ERR:マップb.mapが読み込めません");
+  EXPECT_EQ(log.find(line), log.rfind(line));
+  EXPECT_NE(log.find(line), std::string::npos);
 }
 
 TEST_F(ExitTest, MissingMapIsLoggedAndNothingChanges) {

@@ -180,9 +180,29 @@ TEST_F(ReplayTest, EnterDuringPlaybackEndsIt) {
 
 TEST_F(ReplayTest, RandomDemoPick) {
   MakeWorld();
-  p->PlayRandomReplay();
+  p->PlayRandomReplay();  // no replay at all
   EXPECT_TRUE(game.Finished);
   EXPECT_EQ(stack.Pop(), gmTitle);
+  EndWorld();
+  for (int i = 0; i < 4; ++i) {
+    StartRecording();
+    LiveFrame(Keys({}), 16);
+    LiveFrame(Keys({}), 16);
+    EndWorld();
+  }
+  // A new world re-seeds the runtime generator: the same folder gives the same pick.
+  std::string picks[2];
+  for (std::string& pick : picks) {
+    game.Finished = false;
+    MakeWorld();
+    p->PlayRandomReplay();
+    EXPECT_TRUE(p->Playing);
+    const std::string log = env.RunLog();
+    pick = log.substr(log.rfind("Qel Replay @ "));
+    EndWorld();
+  }
+  EXPECT_EQ(picks[0], picks[1]);
+  EXPECT_NE(picks[0].find(".rec"), std::string::npos);
 }
 
 }  // namespace

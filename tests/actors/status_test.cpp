@@ -128,4 +128,27 @@ TEST_F(StatusTest, ArrowPointsAtTheGoalAndBlinks) {
   EXPECT_EQ(next->Pos.X, 0);
 }
 
+using ShowPadTest = PlayerWorld;
+
+TEST_F(ShowPadTest, LampsFollowTheInputLastFedToThePlayer) {
+  // Lamp sources: the direction lamp (208, 288) in colour 77, the punch lamp (208, 296) in 78.
+  env.dir.Write("graphics/system.bmp", worldfx::Bitmap(232, 304, [](int32_t x, int32_t y) {
+    if (x >= 208 && x < 216 && y >= 288 && y < 296) return uint8_t(77);
+    if (x >= 208 && x < 216 && y >= 296 && y < 304) return uint8_t(78);
+    return uint8_t(0);
+  }));
+  MakeWorld();
+  DrawEnabled = true;
+  TK5GL2DSurface* back = w->BackBuffer.get();
+  auto px = [&](int32_t x, int32_t y) { return back->GetBits()[int64_t(y) * back->GetPitch() + x]; };
+  p->Keys->States = Keys({kRight, kPunch});
+  p->ShowPad->Draw();
+  EXPECT_EQ(px(136, 172), 0);  // not shown yet
+  p->AttachShowPad(p, true);
+  p->ShowPad->Draw();
+  EXPECT_EQ(px(152, 172), 77);  // right
+  EXPECT_EQ(px(136, 172), 0);   // left
+  EXPECT_EQ(px(160, 176), 78);  // punch
+}
+
 }  // namespace
