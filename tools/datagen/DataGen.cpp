@@ -31,6 +31,7 @@ void GenerateAll(const std::string& root) {
   GenerateImages(root);
   GenerateSounds(root);
   GenerateTexts(root);
+  GenerateEnemies(root);
 }
 
 }  // namespace datagen

@@ -19,6 +19,7 @@ void GenerateMaps(const std::string& root);            // map/: stage start maps
 void GenerateImages(const std::string& root);          // graphics/: every sheet, both palettes
 void GenerateSounds(const std::string& root);          // sound/ and music/: synthesised waves
 void GenerateTexts(const std::string& root);           // text/: load lists, talks, enemy texts
+void GenerateEnemies(const std::string& root);         // enemy/*.edf, the boss texts
 
 // Every generator in order.
 void GenerateAll(const std::string& root);

@@ -1,0 +1,84 @@
+// A headless world on an open floor with a stand-in player (a fighting
+// character named like the player that logs the notices it gets) and helpers
+// to add enemies.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "actors/enemyUni.h"
+#include "engine/globalUni.h"
+#include "platform/Cp932.h"
+#include "tests/engine/WorldFixture.h"
+
+namespace enemyfx {
+
+using worldfx::Joined;
+using worldfx::Log;
+
+class StubPlayer : public TChara {
+ public:
+  StubPlayer(TMoverList* w, Log* log) : TChara(w), Out(log) { Name = plat::Cp932("プレーヤー"); }
+  void Notify(int32_t kind, int32_t value) override {
+    if (Out != nullptr) Out->push_back("N" + std::to_string(kind) + ":" + std::to_string(value));
+  }
+  Log* Out;
+};
+
+class EnemyTest : public ::testing::Test {
+ protected:
+  EnemyTest() {
+    for (auto& r : PoseDrawTable) r.fill(0);
+    for (auto& r : PoseHitTable) r.fill(0);
+    ResetEnemyHooks();
+    LevelFactor = 1.0f;
+    BuildSinTables();
+  }
+  ~EnemyTest() override {
+    ResetEnemyHooks();
+    for (auto& r : PoseDrawTable) r.fill(0);
+    for (auto& r : PoseHitTable) r.fill(0);
+  }
+  void SetUp() override {
+    w = env.MakeWorld();
+    std::array<uint8_t, kMapCellCount> floor{};
+    floor.fill(1);
+    SetCells(floor);
+    w->FixedDelta = true;
+  }
+  // Navigation data and file cells from the attributes (index r * 80 + c).
+  void SetCells(const std::array<uint8_t, kMapCellCount>& a) {
+    for (int32_t i = 0; i < kMapCellCount; ++i) w->Map->Block.Cells[size_t(i)].Attribute = a[size_t(i)];
+    w->Map->Build(a);
+  }
+  StubPlayer* AddPlayer(int32_t x, int32_t y, int32_t z) {
+    StubPlayer* p = new StubPlayer(w.get(), &log);
+    p->SetPosition(TPos3{x, y, z});
+    w->AddMover(p);
+    return p;
+  }
+  template <class T>
+  T* AddEnemy(int32_t x, int32_t y, int32_t z) {
+    T* e = new T(w.get());
+    e->SetPosition(TPos3{x, y, z});
+    w->AddMover(e);
+    return e;
+  }
+  void Step(int32_t delta) {
+    w->SetDelta(delta);
+    w->FrameStep(false);
+  }
+  // The message window's lines, UTF-8, joined by '|'.
+  std::string Messages() const {
+    std::string s;
+    for (const std::string& l : w->MessageBox->Lines) s += (s.empty() ? "" : "|") + plat::Cp932ToUtf8(l);
+    return s;
+  }
+
+  worldfx::WorldEnv env;
+  std::unique_ptr<TMoverList> w;
+  Log log;
+};
+
+}  // namespace enemyfx

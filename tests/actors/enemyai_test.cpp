@@ -1,0 +1,338 @@
+// The ordinary enemy's AI: think and gait, spawn placement, navigation modes
+// and routing, attack decision, reactions, defeat notices and spawning.
+#include <gtest/gtest.h>
+
+#include "actors/boss1.h"
+#include "actors/zako1.h"
+#include "engine/effectUni.h"
+#include "platform/Cp932.h"
+#include "tests/actors/EnemyFixture.h"
+
+namespace {
+
+using enemyfx::EnemyTest;
+using enemyfx::StubPlayer;
+
+class LogZako : public TZako1 {
+ public:
+  explicit LogZako(TMoverList* w) : TZako1(w) {}
+  void Throw(int32_t skill, TPoseSeq, int32_t) override {
+    BeginAction();
+    Said += "Throw" + std::to_string(skill) + " ";
+  }
+  void EscapeDodge(int32_t dir) override { Said += "Dodge" + std::to_string(dir) + " "; }
+  std::string Said;
+};
+
+using EnemyAI = EnemyTest;
+
+TEST_F(EnemyAI, AggressionByCrowd) {
+  const std::pair<int32_t, int32_t> table[] = {{-1, 30}, {0, 0}, {1, 0},   {2, 5},   {3, 5},   {4, 10},
+                                               {6, 10},  {7, 15}, {10, 15}, {11, 20}, {20, 20}, {21, 30}};
+  for (auto [alive, bonus] : table) EXPECT_EQ(CrowdBonus(alive), bonus) << alive;
+  AddPlayer(300, 0, 100);
+  LogZako* e = AddEnemy<LogZako>(100, 0, 100);
+  e->ThinkBase = 12;
+  w->EnemiesAlive = 5;
+  e->LastUpdate = 777;
+  e->Think();
+  EXPECT_EQ(e->Aggression, 22);
+  EXPECT_EQ(e->LastThink, 777);
+  e->Target = nullptr;
+  e->LastUpdate = 900;
+  e->Think();
+  EXPECT_EQ(e->LastThink, 777);  // not stamped without a target
+}
+
+TEST_F(EnemyAI, PlacedOnAUsedPointOfItsSet) {
+  AddPlayer(100, 0, 300);
+  w->Map->Block.SpawnPoints[0] = TPos3{0, 0, 0};
+  w->Map->Block.SpawnPoints[1] = TPos3{10, 5, 20};
+  w->Map->Block.SpawnPoints[3] = TPos3{60, 0, 24};  // farther from the player
+  w->Map->Block.BossPoints[2] = TPos3{50, 0, 24};
+  LogZako* e = AddEnemy<LogZako>(0, 0, 0);
+  e->PlaceAtSpawnPoint();
+  EXPECT_EQ(e->Pos, (TPos3{60 * 16 - 28, 0, 24 * 16 - 56}));
+  EXPECT_EQ(e->Foot().X / 16, 60);
+  EXPECT_EQ(e->Foot().Z / 16, 24);
+  TBoss1* b = AddEnemy<TBoss1>(0, 0, 0);
+  b->PlaceAtSpawnPoint();
+  EXPECT_EQ(b->Pos, (TPos3{50 * 16 - 28, 0, 24 * 16 - 56}));
+}
+
+TEST_F(EnemyAI, RandomSpawnOnFreeFloorAndBoundedWithout) {
+  std::array<uint8_t, kMapCellCount> cells{};
+  cells.fill(1);
+  for (int32_t r = 0; r < kMapRows; ++r)
+    for (int32_t c = 0; c < kMapColumns; ++c)
+      if (c < 30) cells[size_t(r * kMapColumns + c)] = 0;  // left part blocked
+  SetCells(cells);
+  for (int i = 0; i < 20; ++i) {
+    LogZako* e = AddEnemy<LogZako>(0, 0, 0);
+    e->PlaceAtSpawnPoint();
+    EXPECT_GE(e->Pos.X, 80);
+    EXPECT_LE(e->Pos.X, 1079);
+    EXPECT_GE(e->Pos.Z, 20);
+    EXPECT_LE(e->Pos.Z, 419);
+    EXPECT_NE(w->Map->IsFloor(e->Foot().X >> 4, e->Foot().Z >> 4), 0);
+    e->Dead = true;
+  }
+  cells.fill(0);
+  SetCells(cells);
+  LogZako* e = AddEnemy<LogZako>(0, 0, 0);
+  e->PlaceAtSpawnPoint();
+  EXPECT_NE(plat::Cp932ToUtf8(env.RunLog()).find("ERR:敵の出現位置が見つかりません"), std::string::npos);
+  TPos3 p;
+  e->RandomTargetPoint(p);  // no floor at all: ends, logged
+  EXPECT_EQ(p, (TPos3{0, 0, 0}));
+}
+
+TEST_F(EnemyAI, ChaseTurnsToFlankOnOppositeSides) {
+  AddPlayer(400, 0, 200);
+  LogZako* a = AddEnemy<LogZako>(340, 0, 200);
+  LogZako* b = AddEnemy<LogZako>(440, 0, 200);
+  a->ID = 6;
+  b->ID = 7;
+  for (LogZako* e : {a, b}) {
+    e->Spacing = {40, 40, 40, 40, 40};
+    e->Navigate();
+    EXPECT_EQ(e->NavMode, nmFlank);
+    EXPECT_EQ(e->TargetPoint, (TPos3{416, 0, 256}));  // the target's foot cell
+  }
+  const int32_t footX = 400 + 28;
+  for (int i = 0; i < 4; ++i) {
+    for (LogZako* e : {a, b}) {
+      e->NavMode = nmFlank;
+      e->Navigate();
+    }
+    EXPECT_LT(a->TargetPoint.X, footX - 70);  // s + 32 >= 72 to the left
+    EXPECT_GT(b->TargetPoint.X, footX + 60);
+    EXPECT_EQ(a->TargetPoint.X % 16, 0);
+  }
+}
+
+TEST_F(EnemyAI, FlankFallsBackToChaseWhenFar) {
+  AddPlayer(400, 0, 200);
+  LogZako* e = AddEnemy<LogZako>(200, 0, 200);
+  e->NavMode = nmFlank;
+  w->RandomIndex = 0;
+  e->Navigate();
+  EXPECT_TRUE(e->NavMode == nmChase || e->NavMode == nmCloseIn);
+  int chase = 0;
+  for (int i = 0; i < 50; ++i) {
+    e->NavMode = nmFlank;
+    e->Navigate();
+    chase += e->NavMode == nmChase;
+  }
+  EXPECT_GT(chase, 40);  // only Random(20) = 0 turns it to close-in
+}
+
+// A wall at column 40, rows 14..29 between the enemy's cell (30, 12) and the
+// player's (50, 20). Its corners are (39, 13) and (41, 13); only (41, 13) is
+// both reachable in a straight line and free of the wall towards the player.
+class EnemyRoute : public EnemyTest {
+ protected:
+  void SetUp() override {
+    EnemyTest::SetUp();
+    std::array<uint8_t, kMapCellCount> cells{};
+    cells.fill(1);
+    for (int32_t r = 14; r < kMapRows; ++r) cells[size_t(r * kMapColumns + 40)] = 0;
+    SetCells(cells);
+    player = AddPlayer(50 * 16 - 28, 0, 20 * 16 - 56);
+    e = AddEnemy<LogZako>(30 * 16 - 28, 0, 12 * 16 - 56);
+  }
+  StubPlayer* player = nullptr;
+  LogZako* e = nullptr;
+};
+
+TEST_F(EnemyRoute, RoutesOverTheNearestCorner) {
+  e->Navigate();
+  EXPECT_EQ(e->NavMode, nmRoute);
+  EXPECT_EQ(e->RouteObstacle, w->Map->ObstacleAt(40, 20));
+  const TPointList* corners = w->Map->Corners.GetList(e->RouteObstacle - 1);
+  ASSERT_NE(corners, nullptr);
+  bool isCorner = false;
+  for (int32_t i = 0; i < corners->PointCount(); ++i)
+    isCorner |= corners->GetPoint(i).X == e->Waypoint.X && corners->GetPoint(i).Y == e->Waypoint.Z;
+  EXPECT_TRUE(isCorner);
+  EXPECT_EQ(e->Waypoint, (TPos3{41, 0, 13}));
+  EXPECT_EQ(e->TargetPoint, (TPos3{41 * 16 + 8, 0, 13 * 16 + 8}));
+
+  // Blocked by the map: back to chase.
+  e->Blocked();
+  EXPECT_EQ(e->NavMode, nmChase);
+  // Reaching the waypoint cell: chase the player's foot again.
+  e->NavMode = nmRoute;
+  e->TargetTile = e->Waypoint;
+  e->Navigate();
+  EXPECT_EQ(e->NavMode, nmChase);
+  EXPECT_EQ(e->TargetPoint, (TPos3{50 * 16, 0, 20 * 16}));
+}
+
+TEST_F(EnemyRoute, AThinWallWithoutAUsableCornerLeadsToItsFoot) {
+  // Both below the wall's end: (39, 13) has the wall towards the player and
+  // (41, 13) is not in a straight line.
+  e->SetPosition(TPos3{30 * 16 - 28, 0, 20 * 16 - 56});
+  e->Navigate();
+  EXPECT_EQ(e->NavMode, nmRoute);
+  // The last free cell before the wall on the line to the player.
+  TPoint end{};
+  w->Map->TraceLine(TPoint{30, 20}, TPoint{50, 20}, end);
+  EXPECT_EQ(end.X, 39);
+  EXPECT_EQ(e->TargetPoint, (TPos3{end.X * 16, 0, end.Y * 16}));
+}
+
+TEST_F(EnemyRoute, ClearLineChases) {
+  player->SetPosition(TPos3{38 * 16 - 28, 0, 12 * 16 - 56});
+  e->Navigate();
+  EXPECT_EQ(e->NavMode, nmChase);
+  EXPECT_EQ(e->TargetPoint, (TPos3{38 * 16, 0, 12 * 16}));
+  EXPECT_EQ(e->DirX, 1);
+  EXPECT_EQ(e->Facing, 1);
+  e->Navigate();  // the heading comes from the previous target point
+  EXPECT_EQ(e->Heading, 0);
+}
+
+TEST_F(EnemyAI, GaitByDistance) {
+  AddPlayer(800, 0, 200);
+  LogZako* e = AddEnemy<LogZako>(100, 0, 200);
+  int walks = 0, runs = 0;
+  for (int i = 0; i < 100; ++i) {
+    e->Perm = PermStand;
+    e->Act = acStand;
+    e->State = stStand;
+    e->ChooseGait(150);
+    walks += e->State == stWalk;
+    e->Perm = PermStand;
+    e->Act = acStand;
+    e->ChooseGait(300);
+    runs += e->State == stRun;
+  }
+  EXPECT_GT(walks, 90);
+  EXPECT_GT(runs, 90);
+  e->TargetPoint = e->Foot();  // there: stand
+  e->Perm = PermStand;
+  int stands = 0;
+  for (int i = 0; i < 50; ++i) {
+    e->ChooseGait(0);
+    stands += e->State == stStand;
+  }
+  EXPECT_GT(stands, 40);
+  e->InAttack = true;
+  e->State = 99;
+  e->ChooseGait(300);
+  EXPECT_EQ(e->State, 99);
+}
+
+TEST_F(EnemyAI, ThrowsAHelplessTargetAndRunsAtOneOutOfReach) {
+  StubPlayer* p = AddPlayer(140, 0, 100);
+  LogZako* e = AddEnemy<LogZako>(100, 0, 100);
+  e->ReachAdjust = {0, 24, 0, -48};
+  e->AttackInterval = 15999;  // the stun lifts the interval by 30 x 500 ms
+  e->GrabChance = 50;
+  e->LastUpdate = 2000;
+  e->AttackEndTime = 1000;
+  p->State = stStunned;
+  e->AttackDecision();
+  EXPECT_TRUE(e->Said == "Throw29 " || e->Said == "Throw38 ") << e->Said;
+  p->SetPosition(TPos3{200, 0, 100});
+  e->Perm = PermStand;
+  e->AttackDecision();
+  EXPECT_EQ(e->State, stRun);
+  // Reeling: no decision at all.
+  e->State = stHurt;
+  e->Said.clear();
+  p->SetPosition(TPos3{140, 0, 100});
+  e->AttackDecision();
+  EXPECT_EQ(e->Said, "");
+}
+
+TEST_F(EnemyAI, SchedulesARepertoireAttack) {
+  AddPlayer(140, 0, 100);
+  LogZako* e = AddEnemy<LogZako>(100, 0, 100);
+  e->ReachAdjust = {0, 24, 0, -48};
+  for (int32_t i = 0; i < 32; ++i) e->Repertoire[size_t(i)] = 100 + i;
+  e->AttackInterval = 500;
+  e->AttackDelay = 150;
+  e->GrabChance = 1000000;
+  e->LastUpdate = 1000;
+  e->AttackEndTime = 500;
+  e->AttackDecision();
+  EXPECT_EQ(e->PendingAction, -1);  // exactly the interval: not yet
+  e->LastUpdate = 1001;
+  e->AttackDecision();
+  EXPECT_GE(e->PendingAction, 100);
+  EXPECT_LT(e->PendingAction, 132);
+  EXPECT_EQ(e->ActionDelay, 150);
+}
+
+TEST_F(EnemyAI, Reactions) {
+  AddPlayer(120, 0, 100);
+  LogZako* e = AddEnemy<LogZako>(100, 0, 100);
+  e->State = stLying;
+  e->EscapeChance = 0;
+  for (int i = 0; i < 3; ++i) e->React();
+  EXPECT_EQ(e->Said, "Dodge1 Dodge1 Dodge1 ");
+  e->EscapeChance = 1;
+  e->React();
+  EXPECT_EQ(e->Said, "Dodge1 Dodge1 Dodge1 Dodge1 ");
+
+  e->State = stStand;
+  e->Perm = PermStand;
+  e->DodgeDistance = 48;
+  e->JumpDodgeChance = 0;
+  TEffect* fx = new TEffect(w.get());
+  fx->SetPosition(TPos3{150, 0, 100});
+  fx->Power = 5;
+  fx->Attacking = true;
+  fx->OwnerID = e->ID;
+  w->AddMover(fx);
+  e->React();
+  EXPECT_EQ(e->State, stStand);  // its own effect
+  fx->OwnerID = e->ID + 100;
+  e->React();
+  EXPECT_EQ(e->State, stAir);
+}
+
+TEST_F(EnemyAI, DefeatNoticesInOrder) {
+  StubPlayer* p = AddPlayer(300, 0, 100);
+  LogZako* e = AddEnemy<LogZako>(100, 0, 100);
+  TEnemyData d;
+  d.Name = "zako";
+  d.SkillTaught = 41;
+  d.ScorePoints = 500;
+  e->ApplyData(d);
+  log.clear();
+  e->OnKnockedOut();
+  EXPECT_EQ(enemyfx::Joined(log), "N5:41 N1:500 N3:-1");
+  EXPECT_NE(Messages().find("zakoはたおれた"), std::string::npos);
+  EXPECT_EQ(w->EnemiesDefeated, 1);
+  (void)p;
+}
+
+TEST_F(EnemyAI, SpawnHalvesHPAndCarriesTheItem) {
+  AddPlayer(300, 0, 100);
+  w->Map->Block.SpawnPoints[0] = TPos3{20, 0, 20};
+  w->Map->Block.BossPoints[0] = TPos3{40, 0, 20};
+  TEnemyCollectionItem item;
+  item.Name = "zako1.edf";
+  item.Data.MaxHP = 81;
+  item.Data.Name = "zako";
+  w->EnemiesToAppear = 2;
+  TEnemy* z = SpawnEnemy(w.get(), item, false, plat::Cp932("肉"));
+  ASSERT_NE(dynamic_cast<TZako1*>(z), nullptr);
+  EXPECT_EQ(dynamic_cast<TBoss1*>(z), nullptr);
+  EXPECT_EQ(z->HP, 40);
+  EXPECT_EQ(z->MaxHP, 40);
+  EXPECT_EQ(z->ItemName, plat::Cp932("肉"));
+  EXPECT_EQ(z->Pos, (TPos3{20 * 16 - 28, 0, 20 * 16 - 56}));
+  TEnemy* b = SpawnEnemy(w.get(), item, true, "");
+  ASSERT_NE(dynamic_cast<TBoss1*>(b), nullptr);
+  EXPECT_EQ(b->Pos, (TPos3{40 * 16 - 28, 0, 20 * 16 - 56}));
+  item.Data.MaxHP = 0;
+  EXPECT_EQ(SpawnEnemy(w.get(), item, false, "")->HP, 5);
+  EXPECT_EQ(w->EnemiesToAppear, -1);
+  EXPECT_EQ(w->EnemiesAlive, 3);
+}
+
+}  // namespace
