@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "actors/enemyUni.h"
 #include "actors/playerUni.h"
 #include "engine/objectMan.h"
 
@@ -16,3 +17,8 @@ void LoadPlayLists(TMoverList& world, bool bareSoundNames);
 TTATPlayer* FindLivePlayer(TMoverList& world);
 // Creates the player (Start called, added to the world).
 TTATPlayer* AddPlayer(TMoverList& world);
+// Every enemy data file of the enemy folder, loaded into a new collection.
+std::unique_ptr<TEnemyCollection> LoadEnemies();
+// Spawns enemies from the world's spawn lines up to the map's limit of
+// enemies alive; nothing while there is no live player or no enemy to appear.
+void SpawnEnemies(TMoverList& world, TTATPlayer* player, const TEnemyCollection& enemies);

@@ -18,9 +18,11 @@ TReplayMode::TReplayMode(bool demo) {
   CurrentGame = this;
   Movers = MakePlayWorld();
   LoadPlayLists(*Movers, true);
+  Enemies = LoadEnemies();
   Movers->StopMusic();
   MapNo = 0;
   Player = AddPlayer(*Movers);
+  Movers->AddMover(new TEnemyManager(Movers.get()));
   Player->AttachShowPad(Player, true);
   WriteLog(CharName(SelectedChara) + plat::Cp932("でゲーム開始"));
   if (!ReplayFileName.empty()) Player->LoadReplay(SaveDir + ReplayFileName);
@@ -34,13 +36,14 @@ TReplayMode::TReplayMode(bool demo) {
 
 TReplayMode::~TReplayMode() {
   if (ModeStack) ModeStack->Push(gmTitle);
+  Enemies.reset();
   Movers.reset();
   WriteLog(plat::Cp932("ゲーム終了"));
 }
 
 void TReplayMode::FindPlayer() { Player = FindLivePlayer(*Movers); }
 
-void TReplayMode::SpawnEnemies() {}
+void TReplayMode::SpawnEnemies() { ::SpawnEnemies(*Movers, Player, *Enemies); }
 
 void TReplayMode::Run() {
   double speed = 1.0;

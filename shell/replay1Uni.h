@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "actors/enemyUni.h"
 #include "actors/playerUni.h"
 #include "engine/gameClass.h"
 #include "engine/objectMan.h"
@@ -19,6 +20,7 @@ class TReplayMode : public TGameClass {
 
   int32_t ReplayClock = 0;
   uint32_t LastTime = 0;
+  std::unique_ptr<TEnemyCollection> Enemies;
   std::unique_ptr<TMoverList> Movers;
   TTATPlayer* Player = nullptr;  // owned by the world
   int32_t FramesThisStep = 0;    // recorded frames run by the last step

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "actors/enemyUni.h"
 #include "actors/playerUni.h"
 #include "engine/gameClass.h"
 #include "engine/objectMan.h"
@@ -18,6 +19,7 @@ class TStory1Mode : public TGameClass {
   void FindPlayer();
   void SpawnEnemies();
 
+  std::unique_ptr<TEnemyCollection> Enemies;
   std::unique_ptr<TMoverList> Movers;
   TTATPlayer* Player = nullptr;  // owned by the world
 };

@@ -6,7 +6,9 @@
 
 #include "actors/charaUni.h"
 #include "actors/damagerUni.h"
+#include "engine/bomUni.h"
 #include "engine/effectUni.h"
+#include "engine/objCompiler.h"
 #include "tests/actors/CharaFixture.h"
 
 namespace {
@@ -319,6 +321,27 @@ TEST_F(DamageTest, GaugeFillsPaysAndStunsWhenNegative) {
   EXPECT_EQ(c->Gauge, -30);
   for (int i = 0; i < 100 && c->State == 14; ++i) Step(16);
   EXPECT_EQ(c->State, stStunned);
+}
+
+TEST_F(DamageTest, BombsMadeFromPlacementsBlastFighters) {
+  for (auto& r : PoseHitTable) r[81] = 1;  // every pose vulnerable
+  TMover* m = CreateMapObject(w.get(), 67);
+  ASSERT_NE(dynamic_cast<TBomb1*>(m), nullptr);
+  m->SetPosition(TPos3{100, 0, 100});
+  w->AddMover(m);
+  TMover* flameTrap = CreateMapObject(w.get(), 68);
+  EXPECT_NE(dynamic_cast<TBomb2*>(flameTrap), nullptr);
+  TMover::Free(flameTrap);
+  // Foot points 4 px apart: the bomb's (108, 0, 116), the fighter's (X + 28, 0, Z + 56).
+  TChara* c = Add(84, 0, 60, tmEnemy);
+  c->Defence = 10;
+  Step(16);
+  EXPECT_TRUE(std::find(w->Items.begin(), w->Items.end(), m) == w->Items.end());
+  EXPECT_EQ(c->HP, 300 - 26);  // Round(35 - 10 x 0.9) with the gauge empty, once
+  EXPECT_EQ(c->State, stKnockedDown);
+  EXPECT_EQ(c->HitAttr, 512);
+  for (int i = 0; i < 40; ++i) Step(16);
+  EXPECT_EQ(c->HP, 274);
 }
 
 }  // namespace

@@ -44,9 +44,12 @@ struct PoseCellInfo {
   int32_t faceX, faceY;    // face offset in the cell for facing -1
   uint8_t faceColumn;
   bool lying;              // the body lies on the floor
+  bool attacking;          // a striking pose of the attack sequences, or a thrown body (it strikes others)
+  bool vulnerable;         // false for the dodges (106-111, 141-146) and the get-up (132-136)
 };
 
 // Cell, face offset and expression of pose p (0-255; 160-255 as pose 0).
+// Striking poses (attacking, except the thrown bodies) show the shouting face.
 PoseCellInfo PoseCell(int32_t pose);
 
 }  // namespace datagen

@@ -28,10 +28,10 @@ void GenerateAll(const std::string& root) {
   GenerateStartupTables(root);
   GenerateHelp(root);
   GenerateMaps(root);
-  GenerateEnemies(root);
   GenerateImages(root);
   GenerateSounds(root);
   GenerateTexts(root);
+  GenerateEnemies(root);
 }
 
 }  // namespace datagen

@@ -16,10 +16,10 @@ void MakeDir(const std::string& path);
 void GenerateStartupTables(const std::string& root);  // skills.txt, drawpos.drf, test.lv
 void GenerateHelp(const std::string& root);           // help/helpindex.html
 void GenerateMaps(const std::string& root);            // map/: stage start maps and their arenas
-void GenerateEnemies(const std::string& root);         // enemy/*.edf, the boss texts
 void GenerateImages(const std::string& root);          // graphics/: every sheet, both palettes
 void GenerateSounds(const std::string& root);          // sound/ and music/: synthesised waves
 void GenerateTexts(const std::string& root);           // text/: load lists, talks, enemy texts
+void GenerateEnemies(const std::string& root);         // enemy/*.edf, the boss texts
 
 // Every generator in order.
 void GenerateAll(const std::string& root);

@@ -623,7 +623,27 @@ PoseDef Tumble(double rot) {
   return p;
 }
 
+// Poses whose hit record strikes: the strike poses of the attack sequences,
+// and the thrown bodies 83 and 103.
+bool IsStrikePose(int32_t p) {
+  static const int32_t kStrikes[] = {26,  27,  28,  32,  36,  38,  39,  42,  46,  54,  55,  56,  57,  58,  62,  63,
+                                     65,  68,  69,  70,  77,  81,  83,  103, 113, 114, 115, 116, 117, 118, 121, 122,
+                                     123, 129, 130, 140};
+  for (int32_t s : kStrikes)
+    if (s == p) return true;
+  return false;
+}
+
+PoseDef MakePoseShape(int32_t pose);
+
 PoseDef MakePose(int32_t pose) {
+  PoseDef p = MakePoseShape(pose);
+  if (IsStrikePose(pose) && (p.face == kFaceNormal || p.face == kFaceShout)) p.face = kFaceShout;
+  else if (p.face == kFaceShout) p.face = kFaceNormal;
+  return p;
+}
+
+PoseDef MakePoseShape(int32_t pose) {
   PoseDef p = Stance();
   const double ph = (pose & 7) * kPi / 4.0;
   switch (pose) {
@@ -808,6 +828,11 @@ struct BodyLook {
   int32_t faceRow;   // head drawn on the body
 };
 
+BodyLook MakeBody(uint8_t t0, uint8_t t1, uint8_t t2, uint8_t l0, uint8_t l1, uint8_t l2, uint8_t s0, uint8_t s1,
+                  uint8_t h0, uint8_t h1, uint8_t belt, bool bare, bool sleeves, double bulk, int32_t faceRow) {
+  return BodyLook{{t0, t1, t2}, {l0, l1, l2}, {s0, s1}, {h0, h1}, belt, bare, sleeves, bulk, faceRow};
+}
+
 struct Skeleton {
   Pt hip, neck, shoulder, head;
   Pt bElbow, bHand, fElbow, fHand;
@@ -861,40 +886,10 @@ struct Placement {
   uint8_t faceColumn;
 };
 
-Placement PlacePose(const PoseDef& d, const Skeleton& s) {
-  struct Part {
-    Pt p;
-    double r;
-  };
-  const Part parts[] = {{s.hip, 4.5},    {s.neck, 3},     {s.shoulder, 6},  {s.head, 8},     {s.bElbow, 2.8},
-                        {s.bHand, 3},    {s.fElbow, 2.8}, {s.fHand, 3},     {s.bKnee, 3.8},  {s.bAnkle, 3.2},
-                        {s.bToe, 2.2},   {s.fKnee, 3.8},  {s.fAnkle, 3.2},  {s.fToe, 2.2}};
-  double bottom = -1e9, minX = 1e9, maxX = -1e9;
-  for (const Part& q : parts) {
-    bottom = std::max(bottom, q.p.y + q.r);
-    minX = std::min(minX, q.p.x - q.r);
-    maxX = std::max(maxX, q.p.x + q.r);
-  }
-  Placement pl{};
-  pl.dy = 54 - int32_t(std::floor(bottom - 0.5));
-  bool upright = std::fabs(d.rot) <= 45;
-  pl.dx = upright ? 30 : 28 - SafeRound((minX + maxX) / 2);
-  // Keep the figure inside the cell.
-  if (minX + pl.dx < 0.5) pl.dx = int32_t(std::ceil(0.5 - minX));
-  if (maxX + pl.dx > 55.5) pl.dx = int32_t(std::floor(55.5 - maxX));
-  if (s.headTurn == -90) pl.faceColumn = kFaceLying;
-  else if (s.headTurn == 180) pl.faceColumn = kFaceUpsideDown;
-  else if (s.headTurn == 90) pl.faceColumn = kFaceTipped;
-  else pl.faceColumn = d.face;
-  return pl;
-}
-
-void DrawFigure(Raster& cell, const PoseDef& d, const BodyLook& look) {
-  Skeleton s = BuildSkeleton(d);
-  Placement pl = PlacePose(d, s);
-  Pt o{double(pl.dx), double(pl.dy)};
+// Draws the figure (without outline) with its hip at `o`.
+void DrawFigureAt(Raster& cell, const PoseDef& d, const Skeleton& s, const BodyLook& look, const FaceLook& face,
+                  Pt o) {
   auto at = [&](Pt p) { return Add(p, o); };
-  const FaceLook& face = FaceRowLook(look.faceRow);
   const double k = look.bulk;
   auto cap = [&](Pt a, Pt b, double r, uint8_t c) { cell.Capsule(at(a), at(b), r * k, c); };
   auto handCol = [&](int32_t shade) { return look.hands[0] ? look.hands[shade] : face.skin[shade]; };
@@ -922,6 +917,53 @@ void DrawFigure(Raster& cell, const PoseDef& d, const BodyLook& look) {
   cell.Capsule(at(s.neck), at(s.head), 2.0 * k, face.skin[0]);
   DrawHead(cell, at(s.head), s.headTurn, face, kExprBody, 1.0);
   drawArm(s.fElbow, s.fHand, 1);
+}
+
+// Where the hip goes in the cell: found from a reference silhouette (normal
+// build, no hair) so that it stands on the bottom row with its outline; an
+// upright figure has its hip at x 30, a tipped one is centred. Shared by
+// every sheet, since one pose table serves them all.
+Placement PlacePose(int32_t pose) {
+  static const std::vector<Placement> table = [] {
+    std::vector<Placement> t;
+    FaceLook bald = MakeFace(5, 2, 2, 2, kHairBald, kNoExtra, 2);
+    BodyLook ref = MakeBody(2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, false, true, 1.0, 0);
+    for (int32_t p = 0; p < kPoseCount; ++p) {
+      PoseDef d = MakePose(p);
+      Skeleton s = BuildSkeleton(d);
+      Raster m(160, 160, 0);
+      DrawFigureAt(m, d, s, ref, bald, {80, 80});
+      m.Outline(0, 0, m.w, m.h, 1);
+      int32_t minX = m.w, maxX = -1, maxY = -1;
+      for (int32_t y = 0; y < m.h; ++y)
+        for (int32_t x = 0; x < m.w; ++x)
+          if (m.Get(x, y)) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+          }
+      Placement pl{};
+      pl.dy = kPoseCell - 1 - (maxY - 80);
+      bool upright = std::fabs(d.rot) <= 45;
+      pl.dx = upright ? 30 : 28 - ((minX + maxX + 1) / 2 - 80);
+      if (minX - 80 + pl.dx < 0) pl.dx = 80 - minX;
+      if (maxX - 80 + pl.dx > kPoseCell - 1) pl.dx = kPoseCell - 1 - (maxX - 80);
+      if (s.headTurn == -90) pl.faceColumn = kFaceLying;
+      else if (s.headTurn == 180) pl.faceColumn = kFaceUpsideDown;
+      else if (s.headTurn == 90) pl.faceColumn = kFaceTipped;
+      else pl.faceColumn = d.face;
+      t.push_back(pl);
+    }
+    return t;
+  }();
+  return table[size_t(pose)];
+}
+
+void DrawFigure(Raster& cell, int32_t pose, const BodyLook& look) {
+  PoseDef d = MakePose(pose);
+  Skeleton s = BuildSkeleton(d);
+  Placement pl = PlacePose(pose);
+  DrawFigureAt(cell, d, s, look, FaceRowLook(look.faceRow), {double(pl.dx), double(pl.dy)});
   cell.Outline(0, 0, cell.w, cell.h, kPalOutline);
 }
 
@@ -931,7 +973,7 @@ PoseCellInfo PoseCell(int32_t pose) {
   int32_t p = (pose >= 0 && pose < kPoseCount) ? pose : 0;
   PoseDef d = MakePose(p);
   Skeleton s = BuildSkeleton(d);
-  Placement pl = PlacePose(d, s);
+  Placement pl = PlacePose(p);
   PoseCellInfo info{};
   info.left = (p % kPoseColumns) * kPoseCell;
   info.top = (p / kPoseColumns) * kPoseCell;
@@ -939,6 +981,8 @@ PoseCellInfo PoseCell(int32_t pose) {
   info.faceY = int32_t(s.head.y) + pl.dy - kFaceHeadY;
   info.faceColumn = pl.faceColumn;
   info.lying = std::fabs(d.rot) >= 60;
+  info.attacking = IsStrikePose(p);
+  info.vulnerable = !((p >= 106 && p <= 111) || (p >= 141 && p <= 146) || (p >= 132 && p <= 136));
   return info;
 }
 
@@ -947,16 +991,12 @@ PoseCellInfo PoseCell(int32_t pose) {
 
 namespace {
 
-BodyLook MakeBody(uint8_t t0, uint8_t t1, uint8_t t2, uint8_t l0, uint8_t l1, uint8_t l2, uint8_t s0, uint8_t s1,
-                  uint8_t h0, uint8_t h1, uint8_t belt, bool bare, bool sleeves, double bulk, int32_t faceRow) {
-  return BodyLook{{t0, t1, t2}, {l0, l1, l2}, {s0, s1}, {h0, h1}, belt, bare, sleeves, bulk, faceRow};
-}
 
 Raster BodySheet(const BodyLook& look) {
   Raster sheet(kBodySheetWidth, kBodySheetHeight, kPalKey);
   for (int32_t p = 0; p < kPoseCount; ++p) {
     Raster cell(kPoseCell, kPoseCell, kPalKey);
-    DrawFigure(cell, MakePose(p), look);
+    DrawFigure(cell, p, look);
     sheet.Blit(cell, (p % kPoseColumns) * kPoseCell, (p / kPoseColumns) * kPoseCell, false);
   }
   sheet.Set(0, 0, kPalKey);
@@ -1000,7 +1040,7 @@ BodyLook PlayerLook(int32_t i) {
     default:  // light suit, white gloves
       return MakeBody(Hue(kViolet, 5), Hue(kViolet, 7), Hue(kViolet, 11), Hue(kMagenta, 3), Hue(kMagenta, 5),
                       Hue(kMagenta, 8), Hue(kRose, 6), Hue(kRose, 9), Grey(12), Grey(15), Hue(kYellow, 8), false,
-                      false, 0.92, 1);
+                      false, 1.0, 1);
   }
 }
 

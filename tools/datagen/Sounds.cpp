@@ -45,7 +45,8 @@ size_t Samples(double seconds) { return size_t(seconds * kRate); }
 double Time(size_t i) { return double(i) / kRate; }
 
 // Oscillators on a phase in cycles.
-double Square(double ph, double duty = 0.5) { return std::fmod(ph, 1.0) < duty ? 1.0 : -1.0; }
+// Pulse wave without DC: its mean over a cycle is 0 whatever the duty.
+double Square(double ph, double duty = 0.5) { return (std::fmod(ph, 1.0) < duty ? 1.0 : -1.0) - (2 * duty - 1); }
 double Saw(double ph) { return 2.0 * std::fmod(ph, 1.0) - 1.0; }
 double Tri(double ph) {
   double f = std::fmod(ph, 1.0);
@@ -146,6 +147,21 @@ Wave Tones(const std::vector<std::pair<double, double>>& notes, double gap, doub
     at += len + Samples(gap);
   }
   return w;
+}
+
+// Removes the mean, so a wave starts and ends at rest.
+void RemoveDc(Wave& w) {
+  double sum = 0;
+  for (double v : w) sum += v;
+  double mean = w.empty() ? 0 : sum / double(w.size());
+  for (double& v : w) v -= mean;
+}
+
+// Short fades at both ends of a one-shot effect: no click when it starts or stops.
+void FadeEnds(Wave& w) {
+  size_t in = std::min(Samples(0.001), w.size()), out = std::min(Samples(0.006), w.size());
+  for (size_t i = 0; i < in; ++i) w[i] *= double(i) / double(in);
+  for (size_t i = 0; i < out; ++i) w[w.size() - 1 - i] *= double(i) / double(out);
 }
 
 void Normalise(Wave& w, double peak) {
@@ -356,10 +372,16 @@ void GenerateSounds(const std::string& root) {
   MakeDir(root + "music");
   for (const Effect& e : kEffects) {
     Wave w = e.make();
+    RemoveDc(w);
     Normalise(w, 0.85);
+    FadeEnds(w);
     WriteIfChanged(root + "sound/" + e.name + ".wav", EncodeWav(w));
   }
-  for (const Song& s : kSongs) WriteIfChanged(root + "music/" + s.name, EncodeWav(RenderSong(s)));
+  for (const Song& s : kSongs) {
+    Wave w = RenderSong(s);
+    RemoveDc(w);
+    WriteIfChanged(root + "music/" + s.name, EncodeWav(w));
+  }
 }
 
 std::vector<std::string> SoundEffectNames() {

@@ -44,12 +44,12 @@ std::vector<uint8_t> PoseFile() {
       PutRect(h, 18, 6, 38, 30);   // head and chest
       PutRect(h + 16, 16, 30, 40, 56);  // hips and legs
     }
-    if (c.faceColumn == kFaceShout) {
+    if (c.attacking) {
       PutRect(h + 48, 0, 10, 26, 44);   // facing left
       PutRect(h + 64, 30, 10, 56, 44);  // mirrored
       h[80] = 1;
     }
-    h[81] = 1;
+    h[81] = c.vulnerable ? 1 : 0;
   }
   return out;
 }
