@@ -105,15 +105,7 @@ void TChara::Animate() {
 }
 
 void TChara::Draw() {
-  const TMAP* map = Map();
-  const int32_t scrollX = map != nullptr ? map->ScrollX : 0;
-  const int32_t scrollY = map != nullptr ? map->ScrollY : 0;
-  int32_t cx = WrapSub(FixedPos.X, scrollX);
-  int32_t cy = WrapSub(WrapAdd(FixedPos.Y, FixedPos.Z), scrollY);
-  if (cx == 0) cx = 1;
-  if (cy == 0) cy = 1;
-  ScreenX = cx / 1000;
-  ScreenY = cy / 1000;
+  UpdateScreenPosition();
   SrcRect = MakeRect(0, 0, kCharaCell, kCharaCell);
   const TPoseDraw d = PoseDrawOf(Pose);
   FaceCol = d.FaceColumn;

@@ -168,15 +168,7 @@ TExplosion::TExplosion(TMoverList* list) : TCustomExplosion(list) {
 void TExplosion::AnimationEnded() { Dead = true; }
 
 void TExplosion::Draw() {
-  const TMAP* map = Map();
-  const int32_t scrollX = map != nullptr ? map->ScrollX : 0;
-  const int32_t scrollY = map != nullptr ? map->ScrollY : 0;
-  int32_t cx = WrapSub(FixedPos.X, scrollX);
-  int32_t cy = WrapSub(WrapAdd(FixedPos.Y, FixedPos.Z), scrollY);
-  if (cx == 0) cx = 1;
-  if (cy == 0) cy = 1;
-  ScreenX = cx / 1000;
-  ScreenY = cy / 1000;
+  UpdateScreenPosition();
   if (Image == nullptr || List == nullptr) return;
   const TRect me = MakeRect(ScreenX, ScreenY, WrapAdd(ScreenX, Width), WrapAdd(ScreenY, Height));
   const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);

@@ -55,6 +55,15 @@ void TMover::Update() {
 }
 
 void TMover::Draw() {
+  UpdateScreenPosition();
+  if (Image == nullptr || List == nullptr) return;
+  const TRect me = MakeRect(ScreenX, ScreenY, WrapAdd(ScreenX, Width), WrapAdd(ScreenY, Height));
+  const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);
+  if (RectsOverlap(me, clip))
+    DrawImage(Image, List->BackBuffer.get(), ScreenX, ScreenY, SrcRect, true, Facing != -1, 1.0, 0);
+}
+
+void TMover::UpdateScreenPosition() {
   const TMAP* map = Map();
   const int32_t scrollX = map != nullptr ? map->ScrollX : 0;
   const int32_t scrollY = map != nullptr ? map->ScrollY : 0;
@@ -64,11 +73,6 @@ void TMover::Draw() {
   if (cy == 0) cy = 1;
   ScreenX = cx / 1000;
   ScreenY = cy / 1000;
-  if (Image == nullptr || List == nullptr) return;
-  const TRect me = MakeRect(ScreenX, ScreenY, WrapAdd(ScreenX, Width), WrapAdd(ScreenY, Height));
-  const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);
-  if (RectsOverlap(me, clip))
-    DrawImage(Image, List->BackBuffer.get(), ScreenX, ScreenY, SrcRect, true, Facing != -1, 1.0, 0);
 }
 
 void TMover::Move() { LastUpdate = List != nullptr ? List->Time : LastUpdate; }

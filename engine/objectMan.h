@@ -118,6 +118,9 @@ class TMover {
 
   // Fixed y of the floor under the object: the platform's TopY + 8000, or 0.
   int32_t GroundLevel() const;
+  // ScreenX, ScreenY from FixedPos and the map's scroll (a numerator of
+  // exactly 0 becomes 1).
+  void UpdateScreenPosition();
   void SetSize(int32_t w, int32_t h, int32_t d);
   TMAP* Map() const;
   // Any of the three body boxes overlapping any of other's.

@@ -151,13 +151,7 @@ void THuman::Draw() {
   const char* sheet = BodySheet(CharCode);
   TK5GL2DSurface* body = sheet ? List->GetSurface(sheet) : nullptr;
   if (!body) return;
-  const TMAP* map = Map();
-  int32_t cx = WrapSub(FixedPos.X, map ? map->ScrollX : 0);
-  int32_t cy = WrapSub(WrapAdd(FixedPos.Y, FixedPos.Z), map ? map->ScrollY : 0);
-  if (cx == 0) cx = 1;
-  if (cy == 0) cy = 1;
-  ScreenX = cx / 1000;
-  ScreenY = cy / 1000;
+  UpdateScreenPosition();
   SrcRect = MakeRect(0, 0, 56, 56);
   const TRect me = Rect4(ScreenX, ScreenY, 32, 32);
   if (!(me.Left < ScreenClip.Right && ScreenClip.Left < me.Right && me.Top < ScreenClip.Bottom &&
