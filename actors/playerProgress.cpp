@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "actors/damagerUni.h"
+#include "actors/enemyUni.h"
 #include "actors/playerUni.h"
 #include "actors/scoreUni.h"
 #include "actors/statusUni.h"
@@ -237,10 +238,10 @@ void TCustomPlayer::LoadMapObjects(const std::string& path) {
 
 void TCustomPlayer::ClearMapObjects() {
   if (List == nullptr) return;
-  // Enemies and money join this pass with their classes.
   for (TMover* m : List->Items) {
     if (m == this) continue;
-    if (dynamic_cast<TEffect*>(m) != nullptr || dynamic_cast<TFood*>(m) != nullptr ||
+    if (dynamic_cast<TEnemy*>(m) != nullptr || dynamic_cast<TEffect*>(m) != nullptr ||
+        dynamic_cast<TFood*>(m) != nullptr ||
         dynamic_cast<TTree*>(m) != nullptr || dynamic_cast<TMoveUp*>(m) != nullptr ||
         dynamic_cast<TBomb*>(m) != nullptr)
       m->Dead = true;

@@ -1,5 +1,6 @@
 // The player character: construction, the frame update, the controls and the
 // command dispatch.
+#include "actors/enemyUni.h"
 #include "actors/playerUni.h"
 
 #include <algorithm>
@@ -229,10 +230,9 @@ void TCustomPlayer::PollDirection() {
 }
 
 bool TCustomPlayer::AnyEnemyHigh() const {
-  // Enemies are the world's fighters of the enemy team.
   if (List == nullptr) return false;
   for (const TMover* m : List->Items) {
-    if (m->Team != tmEnemy || dynamic_cast<const TChara*>(m) == nullptr) continue;
+    if (dynamic_cast<const TEnemy*>(m) == nullptr) continue;
     if (m->SpeedY > 300 || m->Pos.Y < -200) return true;
   }
   return false;
