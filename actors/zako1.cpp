@@ -12,6 +12,7 @@
 #include "engine/globalUni.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
+#include "platform/Files.h"
 
 using plat::WrapAdd;
 using plat::WrapMul;
@@ -338,3 +339,33 @@ TEnemy* SpawnEnemy(TMoverList* world, const TEnemyCollectionItem& item, bool bos
   return e;
 }
 
+void SpawnFromLines(TMoverList* world, const TEnemyCollection& enemies,
+                    const std::function<bool(const std::string&)>& isUsed) {
+  if (world == nullptr || world->Map == nullptr) return;
+  const bool bossLast = world->Map->Block.BossLast;
+  const int32_t limit = world->Map->Block.MaxAlive;
+  if (world->EnemiesToAppear <= 0) return;
+  while (!world->SpawnLines.empty() && world->EnemiesAlive < limit) {
+    const TSpawnLine line = ParseSpawnLine(world->SpawnLines.front());
+    world->SpawnLines.erase(world->SpawnLines.begin());
+    if (line.Blank()) continue;
+    if (!IsBareFileName(line.Stem)) {
+      WriteLog(plat::Cp932("ERR:敵データ") + line.Stem + plat::Cp932("の名前が不正です"));
+      continue;
+    }
+    const std::string file = line.Stem + ".edf";
+    if (!plat::FileExists(EnemyDir + file)) continue;
+    const std::string key = FormatUsedKey(int32_t(world->SpawnLines.size()), ReadEnemyName(file));
+    if (isUsed && isUsed(key)) {
+      world->EnemiesToAppear = WrapSub(world->EnemiesToAppear, 1);
+      world->EnemiesDefeated = WrapAdd(world->EnemiesDefeated, 1);
+      continue;
+    }
+    // Looked up before anything is created: a line without data changes no
+    // counter.
+    const TEnemyCollectionItem* item = enemies.FindByName(file);
+    if (item == nullptr) continue;
+    const bool boss = world->EnemiesToAppear == 1 && bossLast;
+    SpawnEnemy(world, *item, boss, line.HasItem ? line.ItemName : std::string());
+  }
+}

@@ -10,6 +10,7 @@
 // flank and close-in points, which comes from the runtime generator.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "actors/enemyUni.h"
@@ -61,3 +62,13 @@ class TEnemyCollectionItem;
 // by the caller before anything is created, so a line without data changes
 // no counter.
 TEnemy* SpawnEnemy(TMoverList* world, const TEnemyCollectionItem& item, bool boss, const std::string& itemName);
+
+// The spawner's pass over the world's spawn lines (the caller returns first
+// when there is no live player): while lines are left and fewer enemies than
+// the map's limit are alive, the first line is taken off; a blank line, a
+// stem that is not a bare name or has no data file (or no loaded item) is
+// skipped; an enemy whose key ("%3d%s" of the lines left and its name) isUsed
+// reports counts as defeated without appearing; otherwise it is spawned, as a
+// TBoss1 when it is the last to appear on a map with the boss flag.
+void SpawnFromLines(TMoverList* world, const TEnemyCollection& enemies,
+                    const std::function<bool(const std::string&)>& isUsed);

@@ -369,3 +369,58 @@ TEST_F(EnemyAI, ApproachesAndAttacksOverTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EnemyAI, SpawnFromLinesLooksUpFirstAndEndsWithTheBoss) {
+  AddPlayer(300, 0, 100);
+  for (const char* stem : {"zako1", "boss1"}) {
+    const std::vector<uint8_t> raw = EncodeEnemyData(datagen::DemoEnemyData(stem));
+    env.dir.Write(std::string("enemy/") + stem + ".edf", std::string(raw.begin(), raw.end()));
+  }
+  env.dir.Write("enemy/nodata.edf", "short");  // exists, but no item loads from it
+  TEnemyCollection c;
+  c.LoadAll();
+  w->Map->Block.MapNumber = 11;
+  w->Map->Block.BossLast = true;
+  w->Map->Block.MaxAlive = 2;
+  w->EnemiesToAppear = 3;
+  w->SpawnLines = {"", "nodata", "missing", "../enemy/zako1", plat::Cp932("zako1,item,ジュース"), "zako1", "boss1"};
+  std::vector<std::string> asked;
+  auto isUsed = [&](const std::string& key) {
+    asked.push_back(plat::Cp932ToUtf8(key));
+    return false;
+  };
+  SpawnFromLines(w.get(), c, isUsed);
+  EXPECT_EQ(w->EnemiesAlive, 2);  // the limit
+  EXPECT_EQ(w->EnemiesToAppear, 1);
+  ASSERT_EQ(w->SpawnLines.size(), 1u);
+  std::vector<TEnemy*> spawned;
+  for (TMover* m : w->Items)
+    if (auto* e = dynamic_cast<TEnemy*>(m)) spawned.push_back(e);
+  ASSERT_EQ(spawned.size(), 2u);
+  EXPECT_EQ(spawned[0]->ItemName, plat::Cp932("ジュース"));
+  EXPECT_EQ(spawned[0]->Key, " 11  2" + datagen::DemoEnemyData("zako1").Name);
+  EXPECT_EQ(spawned[0]->HP, 40);
+  EXPECT_EQ(asked.size(), 3u);  // "nodata" is asked too, then skipped without data
+  EXPECT_EQ(asked[1], "  2チンピラ");
+
+  // One defeated: the boss appears next, as the last enemy.
+  spawned[0]->Dead = true;
+  w->EnemiesAlive = 1;
+  SpawnFromLines(w.get(), c, isUsed);
+  EXPECT_TRUE(w->SpawnLines.empty());
+  EXPECT_NE(dynamic_cast<TBoss1*>(w->Items.back()), nullptr);
+  EXPECT_EQ(w->EnemiesToAppear, 0);
+
+  // A recently defeated line counts without appearing.
+  w->SpawnLines = {"zako1"};
+  w->EnemiesToAppear = 1;
+  w->EnemiesAlive = 0;
+  const int32_t defeated = w->EnemiesDefeated;
+  SpawnFromLines(w.get(), c, [](const std::string&) { return true; });
+  EXPECT_EQ(w->EnemiesDefeated, defeated + 1);
+  EXPECT_EQ(w->EnemiesToAppear, 0);
+}
+
+}  // namespace
