@@ -55,10 +55,12 @@ void TBoss1::AttackDecision() {
   if (KO) return;
   const int32_t lost = HealthLost();
   const int32_t now = LastUpdate;
-  const int32_t window = (lost + 1) * 1000;
-  if ((WrapSub(now, RecoverTime) < window || WrapSub(now, DizzyStamp) < window) &&
-      WrapSub(now, LastSpecial) > (SpecialPause - lost) * 1000 && HP < MaxHP / 2 && List != nullptr &&
-      List->Random(std::max(SpecialOdds - lost, 1)) == 0 && Specials[0] != 0) {
+  // 64-bit: an HP far outside 0..MaxHP gives a lost value of any size.
+  const int64_t window = (int64_t(lost) + 1) * 1000;
+  const int64_t pause = (int64_t(SpecialPause) - lost) * 1000;
+  const int32_t odds = int32_t(std::clamp<int64_t>(int64_t(SpecialOdds) - lost, 1, 0x7FFFFFFF));
+  if ((WrapSub(now, RecoverTime) < window || WrapSub(now, DizzyStamp) < window) && WrapSub(now, LastSpecial) > pause &&
+      HP < MaxHP / 2 && List != nullptr && List->Random(odds) == 0 && Specials[0] != 0) {
     LastSpecial = now;
     DoAction(Specials[0]);
     return;

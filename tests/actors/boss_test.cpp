@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "actors/boss1.h"
+#include "actors/scoreUni.h"
 #include "engine/MessageBox.h"
 #include "engine/gameClass.h"
 #include "platform/Cp932.h"
 #include "tests/actors/EnemyFixture.h"
+#include "tests/actors/PlayerFixture.h"
 
 namespace {
 
@@ -144,6 +146,40 @@ TEST_F(Boss, OrdinaryDefeatAndTeardown) {
   w.reset();
   EXPECT_FALSE(game.StageCleared);
   EXPECT_EQ(tallies, 0);
+}
+
+}  // namespace
+
+
+namespace {
+
+class BossAndPlayer : public playerfx::PlayerWorld {};
+
+TEST_F(BossAndPlayer, BeatenBossClearsTheStageForTheRealPlayer) {
+  TMapBlock block = playerfx::OpenBlock("A");
+  block.MapNumber = 5;
+  block.AreaNumber = 1;
+  block.KillQuota = 1;
+  WriteMap("area.map", block);
+  MakeWorld("area.map");
+  Place(300, 0, 200);
+  TBoss1* b = new TBoss1(w.get());
+  b->SetPosition(TPos3{100, 0, 200});
+  w->AddMover(b);
+  ASSERT_EQ(b->Target, p);
+  b->Exp = 30;
+  b->HP = 0;
+  Frame({});
+  EXPECT_TRUE(b->KO);
+  EXPECT_EQ(p->Kills, 1);
+  EXPECT_GE(p->Exp, 30);
+  EXPECT_FALSE(game.StageCleared);
+  b->Dead = true;
+  Frame({});
+  EXPECT_TRUE(game.StageCleared);
+  int tallies = 0;
+  for (TMover* m : w->Items) tallies += dynamic_cast<TPointManager*>(m) != nullptr;
+  EXPECT_EQ(tallies, 1);
 }
 
 }  // namespace
