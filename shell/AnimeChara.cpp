@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "actors/charaData.h"
+#include "actors/enemyUni.h"
 #include "engine/MessageBox.h"
 #include "engine/funcs.h"
 #include "engine/gameClass.h"
@@ -162,39 +163,21 @@ void TAnimeChara::NextStep() {
 
 void TAnimeChara::DoAction(int32_t code) {
   switch (code) {
-    case 0: Stand(); break;
-    case 1: StartWalk(); break;
-    case 2: StartRun(); break;
-    case 3: AttackA(6, AttackPoses15, 1); break;
-    case 4: AttackB(7, AttackPoses8, 1); break;
-    case 5: AttackA(12, AttackPoses16, 1); break;
-    case 6: AttackB(9, AttackPoses9, 1); break;
-    case 7: AttackA(8, AttackPoses17, 1); break;
-    case 8: AttackB(11, AttackPoses10, 1); break;
-    case 9: AttackA(10, AttackPoses18, 4); break;
-    case 10: AttackB(13, AttackPoses11, 1); break;
-    case 11: AttackA(27, AttackPoses31, 257); break;
-    case 12: AttackB(24, AttackPoses26, 257); break;
-    case 13: AttackA(26, AttackPoses28, 1); break;
-    case 14: AttackB(25, AttackPoses27, 1); break;
-    case 15: AttackB(15, AttackPoses13, 4); break;
-    case 16: AttackB(18, AttackPoses14, 1); break;
-    case 17: AttackB(19, AttackPoses14, 1); break;
-    case 18: AttackA(17, AttackPoses22, 1); break;
-    case 19: AttackA(23, AttackPoses18, 1); break;
-    case 20: AttackB(14, AttackPoses12, 1); break;
-    case 21: AttackA(30, AttackPoses20, 1); break;
-    case 22: AttackB(16, AttackPoses7, 257); break;
-    case 23: AttackA(36, AttackPoses4, 1); break;
-    case 24: AttackA(34, AttackPoses17, 1); break;
-    case 25: AttackA(35, AttackPoses19, 4); break;
-    case 26: AttackA(31, AttackPoses23, 1); break;
-    case 27: AttackA(32, AttackPoses3, 4); break;
-    case 90: Throw(29, AttackPoses6, 8); break;
-    case 91: Throw(38, AttackPoses5, 16); break;
-    case 98: Jump(); break;
-    case 99: Guard(); break;
-    case 200: Idle(); break;
+    case 0: Stand(); return;
+    case 1: StartWalk(); return;
+    case 2: StartRun(); return;
+    case 98: Jump(); return;
+    case 99: Guard(); return;
+    case 200: Idle(); return;
+    default: break;
+  }
+  // The attacks and throws are the enemy action codes of the same numbers.
+  if (!((code >= 3 && code <= 27) || code == 90 || code == 91)) return;
+  const TAttackCode a = ActionOf(code);
+  switch (a.Kind) {
+    case TActionKind::AttackA: AttackA(a.Skill, a.Poses, a.Attr); break;
+    case TActionKind::AttackB: AttackB(a.Skill, a.Poses, a.Attr); break;
+    case TActionKind::Throw: Throw(a.Skill, a.Poses, a.Attr); break;
     default: break;
   }
 }

@@ -100,6 +100,25 @@ TEST_F(OpeningTest, MissingTalkEndsItsStepAndUnknownActionsStartNothing) {
   EXPECT_EQ(c->Steps.size(), 1u);
 }
 
+TEST_F(OpeningTest, ActionCodesStartTheirAttacksAndOthersNothing) {
+  TAnimeChara* c = Actor({{0, -1, 0, 0, 0, 0, 0}});
+  struct Case { int32_t code, skill; } attacks[] = {{3, 6}, {11, 27}, {22, 16}, {27, 32}};
+  for (const Case& a : attacks) {
+    c->Perm.MayAct = 1;
+    c->Stand();
+    c->Perm.MayAct = 1;
+    c->DoAction(a.code);
+    EXPECT_EQ(c->State, a.skill) << a.code;
+  }
+  c->Perm.MayAct = 1;
+  c->Stand();
+  int32_t state = c->State;
+  for (int32_t code : {28, 50, 256, 305}) {
+    c->DoAction(code);
+    EXPECT_EQ(c->State, state) << code;
+  }
+}
+
 TEST_F(OpeningTest, LastStepRemovesTheActor) {
   TAnimeChara* c = Actor({{2, -1, 0, 0, 0, 10, 0}});
   (void)c;
