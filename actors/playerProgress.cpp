@@ -240,7 +240,8 @@ void TCustomPlayer::ClearMapObjects() {
   if (List == nullptr) return;
   for (TMover* m : List->Items) {
     if (m == this) continue;
-    if (dynamic_cast<TEnemy*>(m) != nullptr || dynamic_cast<TEffect*>(m) != nullptr ||
+    if (dynamic_cast<TEnemy*>(m) != nullptr || dynamic_cast<TMoney*>(m) != nullptr ||
+        dynamic_cast<TEffect*>(m) != nullptr ||
         dynamic_cast<TFood*>(m) != nullptr ||
         dynamic_cast<TTree*>(m) != nullptr || dynamic_cast<TMoveUp*>(m) != nullptr ||
         dynamic_cast<TBomb*>(m) != nullptr)

@@ -240,11 +240,19 @@ bool TCustomPlayer::AnyEnemyHigh() const {
 
 void TCustomPlayer::CollectPickups() {
   if (HP <= 0 || List == nullptr) return;
-  // The attack drink (TMamusi), its pop-up (TShowAPUp) and money (TMoney)
-  // join these passes once their classes exist (the first, second and fourth).
   for (size_t i = 0; i < List->Items.size(); ++i) {
     TMover* m = List->Items[i];
-    if (dynamic_cast<TRecover*>(m) == nullptr || m->Dead || !BodiesOverlap(m)) continue;
+    if (dynamic_cast<TMamusi*>(m) == nullptr || m->Dead || !BodiesOverlap(m)) continue;
+    m->Dead = true;
+    m->Owner = this;
+    AP = WrapAdd(AP, m->Power);
+    m->HP = 0;
+  }
+  for (size_t i = 0; i < List->Items.size(); ++i) {
+    TMover* m = List->Items[i];
+    if ((dynamic_cast<TRecover*>(m) == nullptr && dynamic_cast<TShowAPUp*>(m) == nullptr) || m->Dead ||
+        !BodiesOverlap(m))
+      continue;
     m->Dead = true;
     m->HP = 0;
   }
@@ -254,6 +262,13 @@ void TCustomPlayer::CollectPickups() {
     m->Dead = true;
     HP = std::min(WrapAdd(HP, m->HP), MaxHP);
     m->HP = 0;
+  }
+  for (size_t i = 0; i < List->Items.size(); ++i) {
+    TMover* m = List->Items[i];
+    if (dynamic_cast<TMoney*>(m) == nullptr || m->Dead || !BodiesOverlap(m)) continue;
+    m->Dead = true;
+    List->PlaySound("Coin.wav", false);
+    Money = WrapAdd(Money, m->Money);
   }
 }
 

@@ -85,3 +85,31 @@ class TCrashed : public TMoveUp {
   // direction Code of 1024 to a turn on the ground plane (0 = +z, 256 = +x).
   void Launch(int32_t code);
 };
+
+// Pick-ups the player's pick-up pass knows but nothing in the game creates:
+// money (Money is the amount), the attack-up drink (Power is the attack it
+// gives), its timer and its floating number.
+class TMoney : public TMover {
+ public:
+  explicit TMoney(TMoverList* list) : TMover(list) {}
+};
+
+class TCoin : public TMoney {
+ public:
+  explicit TCoin(TMoverList* list) : TMoney(list) {}
+};
+
+class TMamusi : public TMover {
+ public:
+  explicit TMamusi(TMoverList* list) : TMover(list) {}
+};
+
+class TAPUp : public TMover {
+ public:
+  explicit TAPUp(TMoverList* list) : TMover(list) {}
+};
+
+class TShowAPUp : public TMoveUp {
+ public:
+  explicit TShowAPUp(TMoverList* list) : TMoveUp(list) {}
+};
