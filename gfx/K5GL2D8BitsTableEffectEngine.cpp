@@ -582,26 +582,11 @@ void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSur
   const int32_t* rows = src->GetRowOffsets().data();
   const int64_t sw = src->GetWidth(), sh = src->GetHeight();
   for (int32_t y = yTop; y < yBottom; ++y) {
-    size_t iy = size_t(y);
-    int32_t w = WrapSub(rx[iy], lx[iy]);
-    if (w < 0) continue;
-    int32_t du = WrapSub(ru[iy], lu[iy]), dv = WrapSub(rv[iy], lv[iy]);
-    if (w != 0) {
-      du = Div(du, w);
-      dv = Div(dv, w);
-    }
-    int32_t u = lu[iy], v = lv[iy];
-    if (du < 0 || (du == 0 && uFalls)) u = WrapSub(u, 1);
-    if (dv < 0 || (dv == 0 && vFalls)) v = WrapSub(v, 1);
-    if (lx[iy] < c.Left) {
-      int32_t k = WrapSub(c.Left, lx[iy]);
-      u = WrapAdd(u, WrapMul(du, k));
-      v = WrapAdd(v, WrapMul(dv, k));
-      lx[iy] = c.Left;
-    }
-    if (rx[iy] > c.Right) rx[iy] = c.Right;
-    int32_t n = rx[iy] - lx[iy];
-    if (n <= 0) continue;
+    const size_t iy = size_t(y);
+    TSpanRow row;
+    if (!StartSpanRow(lx, rx, lu, lv, ru, rv, iy, c, uFalls, vFalls, row)) continue;
+    int32_t u = row.U, v = row.V;
+    const int32_t du = row.DU, dv = row.DV, n = row.N;
     uint8_t* d = dbits + drows[iy] + lx[iy];
     // Samples run linearly: when the first and last lie inside the source,
     // all do; otherwise each is held at the source's edge.

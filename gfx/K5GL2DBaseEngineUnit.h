@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/K5GL2DEngineUnit.h"
+#include "platform/Arith.h"
 
 namespace k5 {
 
@@ -165,6 +166,42 @@ class TK5GL2DBaseEngine : public TK5GL2DEngine {
   void TextureQuad(TK5GL2DSurface* dest, const TK5Quad& p, TK5GL2DSurface* src, const TK5Quad& uv,
                    uint8_t flags);
 };
+
+// One row of a texture span, as every pixel format draws it: the texel steps
+// (divided towards zero by the row's width), the first texel (one step back
+// on a falling or flat-but-falling coordinate) and the row cut to the clip
+// rectangle; the row's left and right ends in lx and rx are updated. False
+// when the row draws nothing.
+struct TSpanRow {
+  int32_t U = 0, V = 0, DU = 0, DV = 0, N = 0;
+};
+inline bool StartSpanRow(int32_t* lx, int32_t* rx, const int32_t* lu, const int32_t* lv, const int32_t* ru,
+                         const int32_t* rv, size_t iy, const TRect& c, bool uFalls, bool vFalls, TSpanRow& s) {
+  using plat::WrapAdd;
+  using plat::WrapMul;
+  using plat::WrapSub;
+  const int32_t w = WrapSub(rx[iy], lx[iy]);
+  if (w < 0) return false;
+  s.DU = WrapSub(ru[iy], lu[iy]);
+  s.DV = WrapSub(rv[iy], lv[iy]);
+  if (w != 0) {
+    s.DU = plat::Div(s.DU, w);
+    s.DV = plat::Div(s.DV, w);
+  }
+  s.U = lu[iy];
+  s.V = lv[iy];
+  if (s.DU < 0 || (s.DU == 0 && uFalls)) s.U = WrapSub(s.U, 1);
+  if (s.DV < 0 || (s.DV == 0 && vFalls)) s.V = WrapSub(s.V, 1);
+  if (lx[iy] < c.Left) {
+    const int32_t k = WrapSub(c.Left, lx[iy]);
+    s.U = WrapAdd(s.U, WrapMul(s.DU, k));
+    s.V = WrapAdd(s.V, WrapMul(s.DV, k));
+    lx[iy] = c.Left;
+  }
+  if (rx[iy] > c.Right) rx[iy] = c.Right;
+  s.N = rx[iy] - lx[iy];
+  return s.N > 0;
+}
 
 }  // namespace k5
 
