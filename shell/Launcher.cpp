@@ -33,12 +33,8 @@ TControl Push(const char* name, const char* caption, int32_t x, int32_t y, int32
 
 }  // namespace
 
-struct TLauncher::Renderer : LauncherRenderer {
-  using LauncherRenderer::LauncherRenderer;
-};
-
 TLauncher::TLauncher(TMainForm& form, plat::Platform& platform)
-    : form_(form), platform_(platform), renderer_(std::make_unique<Renderer>(platform)) {
+    : form_(form), platform_(platform), renderer_(std::make_unique<LauncherRenderer>(platform)) {
   BuildPanel();
   BuildKeyPanel();
   LoadControls();

@@ -7,6 +7,7 @@
 #include "shell/Widgets.h"
 #include "shell/keycfg.h"
 
+class LauncherRenderer;
 class TMainForm;
 
 class TLauncher {
@@ -42,6 +43,5 @@ class TLauncher {
   TPanel panel_;
   TPanel keyPanel_;
   TfmKeyCfg keyCfg_;
-  struct Renderer;
-  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<LauncherRenderer> renderer_;
 };

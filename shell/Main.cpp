@@ -62,11 +62,7 @@ TMainForm::~TMainForm() {
   WriteLog(L("ゲームの終了処理開始..."));
   WriteLog(L("テンポラリサーフェースの開放成功"));
   if (CurrentGame) {
-    TGameClass* g = CurrentGame;
-    try {
-      delete g;
-    } catch (...) {
-    }
+    delete CurrentGame;
     CurrentGame = nullptr;
   }
   WriteLog(L("ゲームオブジェクトの開放成功"));
@@ -147,7 +143,8 @@ void TMainForm::ApplyOptions() {
   GameSpeed = 10;
 }
 
-void TMainForm::HideControls() { controlsHidden_ = true; }
+// The launcher's controls stop drawing and taking input once Started is set.
+void TMainForm::HideControls() {}
 
 void TMainForm::SetScreenMode(bool fullScreen) {
   plat::IDisplay* dd = platform_.display.get();
@@ -275,7 +272,6 @@ void TMainForm::AppIdle() {
     TGameClass* g = CurrentGame;
     CurrentGame = nullptr;
     delete g;
-    CurrentGame = nullptr;
     NextMode();
   } else if (platform_.clock) {
     platform_.clock->Sleep(0);

@@ -83,7 +83,6 @@ class TMainForm {
   Controls controls_;
   bool terminated_ = false;
   bool idleInstalled_ = false;
-  bool controlsHidden_ = false;
   int exitCode_ = 0;
 };
 

@@ -11,13 +11,11 @@ TSelectMode::TSelectMode() {
   Movers->PanelLayout = false;
   for (const char* image : {"SP03.bmp", "SP05.bmp", "SP07.bmp", "SP09.bmp", "face_s.bmp"}) Movers->GetSurface(image);
   // The objects are created while CurrentGame is still empty.
-  TGameClass* saved = CurrentGame;
   CurrentGame = nullptr;
   Movers->AddMover(new TPSelect(Movers.get()));
   Movers->AddMover(new TPlayerPlay(Movers.get()));
   Movers->AddMover(new TPlayerFace(Movers.get()));
   Movers->AddMover(new TRotZoomer(Movers.get()));
-  (void)saved;
   CurrentGame = this;
   Movers->LoadPalette("SP05.bmp");
   Movers->FrameStep(true);
