@@ -54,8 +54,8 @@ View ViewOf(const TMoverList& world) {
   return v;
 }
 
-ScriptedPlay::ScriptedPlay(uint32_t seed, Style style)
-    : state_(0x9E3779B97F4A7C15ULL * (uint64_t(seed) + 1)), style_(style) {}
+ScriptedPlay::ScriptedPlay(uint32_t seed, Style style, int32_t exploreMs)
+    : state_(0x9E3779B97F4A7C15ULL * (uint64_t(seed) + 1)), style_(style), exploreMs_(exploreMs) {}
 
 // splitmix64: the script's own generator.
 uint32_t ScriptedPlay::Draw(uint32_t range) {
@@ -193,7 +193,20 @@ void ScriptedPlay::Plan(const View& view) {
   }
   const int32_t wander = Draw(5) == 0 ? (Draw(2) == 0 ? 1 : -1) : 0;
   if (!view.enemy) {
-    // No enemy about: make for the exit on the right.
+    // No enemy about: stroll while exploring, then make for the exit on the right.
+    if (elapsed_ < exploreMs_) {
+      const int32_t x = Draw(2) == 0 ? 1 : -1;
+      const int32_t z = Between(-1, 1);
+      facing_ = x;
+      const uint32_t r = Draw(100);
+      if (r < 45) Walk(x, z, Between(300, 1000));
+      else if (r < 60) Run(x, z, Between(300, 800));
+      else if (r < 70) Jump(x, z);
+      else if (r < 85) Attack(facing_);
+      else if (r < 93) Command(facing_);
+      else Idle(Between(100, 500));
+      return;
+    }
     facing_ = 1;
     const uint32_t r = Draw(100);
     if (r < 58) Walk(1, wander, Between(400, 1200));
@@ -247,6 +260,7 @@ ScriptFrame ScriptedPlay::Next(const View& view) {
   ScriptFrame f;
   f.input = plan_.front().input;
   f.step = NextStep();
+  elapsed_ += f.step;
   heldFor_ += f.step;
   if (heldFor_ >= plan_.front().ms) {
     plan_.pop_front();

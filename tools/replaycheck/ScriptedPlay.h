@@ -36,7 +36,10 @@ struct ScriptFrame {
 
 class ScriptedPlay {
  public:
-  ScriptedPlay(uint32_t seed, Style style);
+  // With no enemy about, the script strolls both ways for the first
+  // exploreMs of game time (breaking scenery, picking up food), then makes
+  // for the exit on the right.
+  ScriptedPlay(uint32_t seed, Style style, int32_t exploreMs = 0);
 
   // The next frame; view steers the plan when a new action starts.
   ScriptFrame Next(const View& view);
@@ -69,6 +72,8 @@ class ScriptedPlay {
 
   uint64_t state_;
   Style style_;
+  int32_t exploreMs_;
+  int64_t elapsed_ = 0;  // ms of frame steps handed out
   int32_t facing_ = 1;  // +1 right, -1 left: the last horizontal heading
   std::deque<Segment> plan_;
   int32_t heldFor_ = 0;  // ms the front segment has been held

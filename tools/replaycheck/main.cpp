@@ -4,10 +4,11 @@
 //
 //   replaycheck record [--root DIR] [--save DIR] [--stage 1..3] [--chara 0..4]
 //                      [--level 0..4] [--seed N] [--frames N] [--style fight|passive]
-//                      [--detail]
+//                      [--explore MS] [--detail]
 //   replaycheck play FILE.rec [--root DIR] [--level 0..4] [--detail]
 //
-// --detail adds the hashed fields under every line.
+// --explore MS lets the script stroll for MS of game time before it makes
+// for the exit; --detail adds the hashed fields under every line.
 //
 // Line n is the world after frame n (taken as frame n + 1 polls its input,
 // so after the spawning between the two frames). Recording prints the lines
@@ -139,7 +140,7 @@ struct Options {
   std::string file;
   std::string root = SB_GAME_DIR;
   std::string save;
-  int32_t stage = 1, chara = 0, level = 1, frames = 3000;
+  int32_t stage = 1, chara = 0, level = 1, frames = 3000, explore = 0;
   uint32_t seed = 1;
   replaycheck::Style style = replaycheck::Style::Fight;
   bool detail = false;  // the hashed fields under every line
@@ -149,7 +150,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: replaycheck record [--root DIR] [--save DIR] [--stage 1..3] [--chara 0..4]\n"
                "                          [--level 0..4] [--seed N] [--frames N] [--style fight|passive]\n"
-               "                          [--detail]\n"
+               "                          [--explore MS] [--detail]\n"
                "       replaycheck play FILE.rec [--root DIR] [--level 0..4] [--detail]\n");
   return 2;
 }
@@ -198,6 +199,9 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (a == "--frames") {
       if (!number(1, 1000000, n)) return false;
       o.frames = int32_t(n);
+    } else if (a == "--explore") {
+      if (!number(0, 600000, n)) return false;
+      o.explore = int32_t(n);
     } else if (a == "--style") {
       if (!value(s)) return false;
       if (s == "fight") o.style = replaycheck::Style::Fight;
@@ -254,7 +258,7 @@ int Record(const Options& o) {
       else after.push_back(d);
       ++polls;
     };
-    replaycheck::ScriptedPlay script(o.seed, o.style);
+    replaycheck::ScriptedPlay script(o.seed, o.style, o.explore);
     std::string mapName;
     for (; live < o.frames && !mode->Finished; ++live) {
       const replaycheck::View view = replaycheck::ViewOf(world);

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Replays re-simulate bit for bit: records scripted plays with the default
+# build, checks that each playback gives the lines of its live play, and that
+# the debug build (g++ -O0) and a clang build (-O2) play the same files to the
+# same lines. Every build reads the default build's game folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-$(nproc)}
+OUT=${SB_REPLAYCHECK_DIR:-build/replaycheck}
+START=$SECONDS
+
+# name stage chara level seed explore-ms max-frames: what the play reaches
+PLAYS=(
+  "street    1 0 1 6 40000 3600"  # a map change, two enemies down, the boss met
+  "arcade    2 1 1 5 40000 2950"  # a map change, the boss met
+  "boss      2 3 1 1 60000 6000"  # the boss beaten: the tally ends the recording
+  "boss2     2 2 1 9 60000 6000"  # the boss beaten
+  "defeat    3 0 1 9 60000 6000"  # the player's defeat
+  "level4    1 1 4 8 40000 3000"  # the hardest difficulty
+)
+BUILDS=(default debug clang)
+
+echo "== replay checker: building (default, debug, clang)"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$JOBS" --target replaycheck >/dev/null
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$JOBS" --target replaycheck >/dev/null
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$JOBS" >/dev/null
+tool() {
+  case "$1" in
+    default) echo build/tools/replaycheck/replaycheck ;;
+    debug) echo build-debug/tools/replaycheck/replaycheck ;;
+    clang) echo build-clang/tools/replaycheck/replaycheck ;;
+  esac
+}
+ROOT=build/game
+
+rm -rf "$OUT"
+mkdir -p "$OUT"
+fail=0
+frames=0
+for play in "${PLAYS[@]}"; do
+  read -r name stage chara level seed explore max <<<"$play"
+  "$(tool default)" record --root "$ROOT" --save "$OUT/$name" --stage "$stage" --chara "$chara" \
+    --level "$level" --seed "$seed" --explore "$explore" --frames "$max" >"$OUT/$name.live" 2>"$OUT/$name.log"
+  rec="$OUT/$name/RE_000.rec"
+  n=$(($(wc -l <"$OUT/$name.live") - 1))
+  frames=$((frames + n))
+  echo "-- $name: $n frames; $(sed -n 's/^replaycheck: [^:]*: [0-9]* frames written, //p' "$OUT/$name.log")"
+  for b in "${BUILDS[@]}"; do
+    "$(tool "$b")" play "$rec" --root "$ROOT" >"$OUT/$name.$b" 2>>"$OUT/$name.log"
+    # Playback must give the live lines; the other builds the default build's.
+    ref="$OUT/$name.live"
+    what="playback ($b) against the live play"
+    if [ "$b" != default ]; then
+      ref="$OUT/$name.default"
+      what="the $b build against the default build"
+    fi
+    if ! cmp -s "$ref" "$OUT/$name.$b"; then
+      line=$(cmp "$ref" "$OUT/$name.$b" 2>&1 | sed -n 's/.* line \([0-9]*\).*/\1/p' || true)
+      echo "   FAIL $name: $what, from line ${line:-?} on (replay $rec, lines in $OUT/$name.*)"
+      fail=1
+    fi
+  done
+done
+echo "== replay checker: ${#PLAYS[@]} plays, $frames frames, builds ${BUILDS[*]}; $((SECONDS - START)) s"
+if [ "$fail" -ne 0 ]; then
+  echo "   'replaycheck play FILE --detail' prints the hashed fields of every frame" >&2
+  exit 1
+fi
