@@ -2,7 +2,8 @@
 # Replays re-simulate bit for bit: records scripted plays with the default
 # build, checks that each playback gives the lines of its live play, and that
 # the debug build (g++ -O0) and a clang build (-O2) play the same files to the
-# same lines. Every build reads the default build's game folder.
+# same lines. Every build reads the default build's game folder. Last, the
+# game plays one of the files with --headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
@@ -22,7 +23,7 @@ BUILDS=(default debug clang)
 
 echo "== replay checker: building (default, debug, clang)"
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$JOBS" --target replaycheck >/dev/null
+cmake --build --preset default -j "$JOBS" --target replaycheck sidebrawl >/dev/null
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$JOBS" --target replaycheck >/dev/null
 cmake --preset clang >/dev/null
@@ -64,6 +65,15 @@ for play in "${PLAYS[@]}"; do
     fi
   done
 done
+# The game itself plays a replay headless to its end, and the program ends.
+headless_rec="$ROOT/save/RC_headless_check.rec"
+cp "$OUT/boss/RE_000.rec" "$headless_rec"
+if ! timeout 300 "$ROOT/sidebrawl" --headless "$(basename "$headless_rec")" >"$OUT/headless.log" 2>&1; then
+  echo "   FAIL: sidebrawl --headless did not play $headless_rec to its end (log in $OUT/headless.log)"
+  fail=1
+fi
+rm -f "$headless_rec"
+
 echo "== replay checker: ${#PLAYS[@]} plays, $frames frames, builds ${BUILDS[*]}; $((SECONDS - START)) s"
 if [ "$fail" -ne 0 ]; then
   echo "   'replaycheck play FILE --detail' prints the hashed fields of every frame" >&2
