@@ -10,14 +10,15 @@ JOBS=${JOBS:-$(nproc)}
 OUT=${SB_REPLAYCHECK_DIR:-build/replaycheck}
 START=$SECONDS
 
-# name stage chara level seed explore-ms max-frames: what the play reaches
+# name stage chara level seed style explore-ms max-frames: what the play reaches
 PLAYS=(
-  "street    1 0 1 6 40000 3600"  # a map change, two enemies down, the boss met
-  "arcade    2 1 1 5 40000 2950"  # a map change, the boss met
-  "boss      2 3 1 1 60000 6000"  # the boss beaten: the tally ends the recording
-  "boss2     2 2 1 9 60000 6000"  # the boss beaten
-  "defeat    3 0 1 9 60000 6000"  # the player's defeat
-  "level4    1 1 4 8 40000 3000"  # the hardest difficulty
+  "street 1 0 1 6 fight   40000 3600"  # a map change, two enemies down, the boss met
+  "arcade 2 1 1 5 fight   40000 2950"  # a map change, the boss met
+  "boss   2 3 1 1 fight   60000 6000"  # the boss beaten: the tally ends the recording
+  "boss2  2 2 1 9 fight   60000 6000"  # the boss beaten
+  "defeat 3 0 1 9 fight   60000 6000"  # the player's defeat
+  "timid  3 2 0 3 passive 30000 5000"  # the easiest difficulty, a player who hardly fights back: defeat
+  "level4 1 1 4 8 fight   40000 3000"  # the hardest difficulty
 )
 BUILDS=(default debug clang)
 
@@ -42,9 +43,9 @@ mkdir -p "$OUT"
 fail=0
 frames=0
 for play in "${PLAYS[@]}"; do
-  read -r name stage chara level seed explore max <<<"$play"
-  "$(tool default)" record --root "$ROOT" --save "$OUT/$name" --stage "$stage" --chara "$chara" \
-    --level "$level" --seed "$seed" --explore "$explore" --frames "$max" >"$OUT/$name.live" 2>"$OUT/$name.log"
+  read -r name stage chara level seed style explore max <<<"$play"
+  "$(tool default)" record --root "$ROOT" --save "$OUT/$name" --stage "$stage" --chara "$chara" --level "$level" \
+    --seed "$seed" --style "$style" --explore "$explore" --frames "$max" >"$OUT/$name.live" 2>"$OUT/$name.log"
   rec="$OUT/$name/RE_000.rec"
   n=$(($(wc -l <"$OUT/$name.live") - 1))
   frames=$((frames + n))
