@@ -29,11 +29,10 @@
 #include "engine/globalUni.h"
 #include "gfx/K5GL2DEngineUnit.h"
 #include "gfx/K5Utils.h"
-#include "platform/Bytes.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
-#include "platform/StringList.h"
 #include "platform/headless/Headless.h"
+#include "shell/Main.h"
 #include "shell/ModeTable.h"
 #include "shell/replay1Uni.h"
 #include "shell/story1Uni.h"
@@ -84,7 +83,9 @@ class Headless {
     LevelFactor = static_cast<float>(level) * 0.5f + 0.5f;
     BuildSinTables();
     BuildArcTanTable();
-    LoadStartupTables();
+    TMainForm::LoadSkillNames();
+    TMainForm::LoadPoseTables();
+    TMainForm::LoadLevelTable();
     plat::CreateDirectory(SaveDir);
     ModeStack = &stack;
   }
@@ -107,32 +108,6 @@ class Headless {
   PollingInput* input = nullptr;
   TIntStack stack;
 
- private:
-  // Skill names, pose tables and level table, read as the game start reads them.
-  static void LoadStartupTables() {
-    std::string joined;
-    for (const std::string& l : LoadTextList("skills.txt")) joined += l;
-    const std::vector<std::string> names = plat::SplitCommaText(joined);
-    for (size_t n = 0; n < 256; ++n) SkillNames[n] = n < names.size() ? names[n] : std::string();
-    std::vector<uint8_t> draw(256 * kPoseDrawRecordSize), hit(256 * kPoseHitRecordSize);
-    ReadFileBlock(draw.data(), int32_t(draw.size()), OtherDir + "drawpos.drf", 0);
-    ReadFileBlock(hit.data(), int32_t(hit.size()), OtherDir + "drawpos.drf", int32_t(draw.size()));
-    for (size_t i = 0; i < 256; ++i) {
-      std::copy_n(draw.begin() + std::ptrdiff_t(i * kPoseDrawRecordSize), kPoseDrawRecordSize,
-                  PoseDrawTable[i].begin());
-      std::copy_n(hit.begin() + std::ptrdiff_t(i * kPoseHitRecordSize), kPoseHitRecordSize, PoseHitTable[i].begin());
-    }
-    uint8_t lv[kLevelFileSize];
-    ReadFileBlock(lv, kLevelFileSize, OtherDir + "test.lv", 0);
-    for (int i = 0; i < kLevelCount; ++i) {
-      const uint8_t* r = lv + i * 28;
-      LevelExpNeed[size_t(i)] = plat::GetI32(r);
-      for (int k = 0; k < 3; ++k) {
-        LevelStatInc[size_t(i)][size_t(k)] = plat::GetI32(r + 4 + 4 * k);
-        LevelSpeedInc[size_t(i)][size_t(k)] = plat::GetI32(r + 16 + 4 * k);
-      }
-    }
-  }
 };
 
 struct Options {
