@@ -44,9 +44,10 @@ TLauncher::TLauncher(TMainForm& form, plat::Platform& platform)
     if (platform_.shell) platform_.shell->ShowMessage("", m);
   };
   keyCfg_.showHelp = [this] { form_.HelpButton(); };
+  form_.keyDialogOpen = [this] { return keyCfg_.Visible(); };
 }
 
-TLauncher::~TLauncher() = default;
+TLauncher::~TLauncher() { form_.keyDialogOpen = nullptr; }
 
 void TLauncher::BuildPanel() {
   TControl head;

@@ -39,6 +39,18 @@ const KeyName kKeys[11] = {
 
 }  // namespace
 
+std::string SnapshotName(int32_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "snap%d.bmp", int(n));
+  return name;
+}
+
+int32_t FirstFreeSnapshot(const std::string& dir) {
+  int32_t n = 0;
+  while (plat::FileExists(dir + SnapshotName(n))) ++n;
+  return n;
+}
+
 std::string TimeOfDayText() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -315,6 +327,7 @@ void TMainForm::AppException(const std::exception& e) {
 }
 
 void TMainForm::FormKeyDown(int32_t vk, bool alt) {
+  if (keyDialogOpen && keyDialogOpen()) return;
   switch (vk) {
     case plat::VK_F1: AlphaOpt = !AlphaOpt; break;
     case plat::VK_F2: SoundOpt = !SoundOpt; break;
@@ -329,9 +342,8 @@ void TMainForm::FormKeyDown(int32_t vk, bool alt) {
       if (Started && GameDD) {
         // In full screen the frame on screen is the primary surface's.
         plat::DisplaySurface s = GameDD->IsFullScreen() ? plat::DisplaySurface::Primary : plat::DisplaySurface::BackBuffer;
-        char name[32];
-        std::snprintf(name, sizeof name, "snap%d.bmp", ShotNo);
-        GameDD->SaveBMP(s, plat::ResolvePath(SaveDir + name));
+        ShotNo = FirstFreeSnapshot(SaveDir);
+        GameDD->SaveBMP(s, plat::ResolvePath(SaveDir + SnapshotName(ShotNo)));
         ++ShotNo;
       }
       break;

@@ -58,7 +58,8 @@ class TMainForm {
   void NextMode();
   // An exception that escaped a handler: log, tell the user, close.
   void AppException(const std::exception& e);
-  // The form's key handler (function keys).
+  // The form's key handler (function keys). Keys typed into the open key
+  // dialog belong to that dialog and do nothing here.
   void FormKeyDown(int32_t vk, bool alt);
   // Closes the form: the message loop ends and the form is destroyed.
   void Close() { terminated_ = true; }
@@ -74,6 +75,9 @@ class TMainForm {
   // key handler, and a repaint when something may have changed.
   std::function<void(const plat::WindowEvent&)> launcherEvent;
   std::function<void()> launcherPaint;
+  // True while the key-configuration dialog is open: it takes every key
+  // (set by the launcher that owns the dialog).
+  std::function<bool()> keyDialogOpen;
   // Headless runs: RunApplication returns when it would wait for an event.
   bool returnWhenIdle = false;
 
@@ -90,5 +94,10 @@ class TMainForm {
 // handler, the idle step runs once the game has started, and an exception
 // reaches the form's exception handler.
 void RunApplication(TMainForm& form);
+// Screenshot names: Format("snap%d.bmp", n). F11 takes the first n from 0
+// whose file is not in the folder, as replays take the first free RE_nnn, so
+// earlier screenshots are never replaced.
+std::string SnapshotName(int32_t n);
+int32_t FirstFreeSnapshot(const std::string& dir);
 // Time of day as text (H:MM:SS), for the exception log line.
 std::string TimeOfDayText();
