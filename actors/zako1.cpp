@@ -365,8 +365,8 @@ void SpawnFromLines(TMoverList* world, const TEnemyCollection& enemies,
       world->EnemiesDefeated = WrapAdd(world->EnemiesDefeated, 1);
       continue;
     }
-    // Looked up before anything is created: a line without data changes no
-    // counter.
+    // Looked up by the exact name before anything is created: a line whose
+    // data is not loaded under that name changes no counter.
     const TEnemyCollectionItem* item = enemies.FindByName(file);
     if (item == nullptr) continue;
     const bool boss = world->EnemiesToAppear == 1 && bossLast;

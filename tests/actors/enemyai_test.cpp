@@ -448,4 +448,22 @@ TEST_F(EnemyAI, SpawnFromLinesLooksUpFirstAndEndsWithTheBoss) {
   EXPECT_EQ(w->EnemiesToAppear, 0);
 }
 
+// The data file is found without case, but its data is looked up by the exact
+// name it was loaded under: a line spelt otherwise is skipped.
+TEST_F(EnemyAI, SpawnLinesNameTheDataExactly) {
+  AddPlayer(300, 0, 100);
+  const std::vector<uint8_t> raw = EncodeEnemyData(datagen::DemoEnemyData("zako1"));
+  env.dir.Write("enemy/zako1.edf", std::string(raw.begin(), raw.end()));
+  TEnemyCollection c;
+  c.LoadAll();
+  ASSERT_EQ(c.Count(), 1);
+  w->Map->Block.MaxAlive = 5;
+  w->EnemiesToAppear = 3;
+  w->SpawnLines = {"ZAKO1", "Zako1", "zako1"};
+  SpawnFromLines(w.get(), c, nullptr);
+  EXPECT_TRUE(w->SpawnLines.empty());
+  EXPECT_EQ(w->EnemiesAlive, 1);  // only "zako1"
+  EXPECT_EQ(w->EnemiesToAppear, 2);
+}
+
 }  // namespace
