@@ -5,6 +5,7 @@
 
 #include "engine/funcs.h"
 #include "engine/ScoreFile.h"
+#include "engine/StaleTemps.h"
 #include "engine/gameClass.h"
 #include "engine/globalUni.h"
 #include "gfx/K5Utils.h"
@@ -63,6 +64,8 @@ std::string TimeOfDayText() {
 TMainForm::TMainForm(plat::Platform& platform, std::string exePath, std::vector<std::string> args)
     : modeFactory(CreateMode), platform_(platform), args_(std::move(args)) {
   SetFolders(exePath);
+  // Before anything is read or written: what an interrupted run left half-written.
+  RemoveStaleTemporaries(kOptionsFile);
   ModeStack = new TIntStack();
   BuildArcTanTable();
   LoadOptions();

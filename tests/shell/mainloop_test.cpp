@@ -2,6 +2,8 @@
 // keys, the exception handler and the shut-down sequence, on the headless platform.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "engine/gameClass.h"
@@ -299,6 +301,13 @@ TEST_F(MainLoopTest, ScreenshotsTakeTheFirstFreeNumber) {
   for (const char* made : {"save/snap1.bmp", "save/snap3.bmp", "save/snap4.bmp"})
     EXPECT_EQ(dir.Read(made).substr(0, 2), "BM") << made;
   EXPECT_FALSE(dir.Exists("save/snap5.bmp"));
+}
+
+// The form's creation removes what a run that died mid-write left behind.
+TEST_F(MainLoopTest, CreationRemovesStaleTemporaries) {
+  dir.Write("keycfg.ini.tmp" + std::to_string(::getpid()), "[system]\r\ndoAlpha=0\r\n");
+  Form();
+  EXPECT_FALSE(dir.Exists("keycfg.ini.tmp" + std::to_string(::getpid())));
 }
 
 TEST_F(MainLoopTest, SkillNamesJoinLinesWithNothingBetween) {
