@@ -511,8 +511,8 @@ void TMoverList::Scale2x() {
 void TMoverList::SetEngine(std::unique_ptr<TK5GL2DEngine> engine, bool useEffects) {
   if (engine == nullptr) return;  // a world always has an engine
   Engine = std::move(engine);
-  // The image cache and the map draw through the world's engine: they follow
-  // it before the old one is gone.
+  // The old engine is freed here; the image cache and the map, which draw
+  // through the world's engine, follow the new one.
   if (Surfaces != nullptr) Surfaces->Engine = Engine.get();
   if (Map != nullptr) Map->Engine = Engine.get();
   const std::string source = GraphicsDir + plat::ExtractFileName(PaletteName);

@@ -47,7 +47,7 @@ TLauncher::TLauncher(TMainForm& form, plat::Platform& platform)
   form_.keyDialogOpen = [this] { return keyCfg_.Visible(); };
 }
 
-TLauncher::~TLauncher() { form_.keyDialogOpen = nullptr; }
+TLauncher::~TLauncher() = default;
 
 void TLauncher::BuildPanel() {
   TControl head;

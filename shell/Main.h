@@ -76,7 +76,8 @@ class TMainForm {
   std::function<void(const plat::WindowEvent&)> launcherEvent;
   std::function<void()> launcherPaint;
   // True while the key-configuration dialog is open: it takes every key
-  // (set by the launcher that owns the dialog).
+  // (set by the launcher that owns the dialog; like launcherEvent, called only
+  // while the message loop runs).
   std::function<bool()> keyDialogOpen;
   // Headless runs: RunApplication returns when it would wait for an event.
   bool returnWhenIdle = false;
