@@ -813,7 +813,7 @@ PoseDef MakePoseShape(int32_t pose) {
     case 47: p = PunchGuard(); p.bArm = {55, 70}; p.lean = 10; break;
     case 52: p = PunchGuard(); p.fArm = {55, 115}; p.lean = 0; break;  // hook wound up
     case 53: p = PunchGuard(); p.fArm = {40, 100}; p.lean = 10; break;
-    case 54: p = PunchGuard(); p.fArm = {86, 50}; p.lean = 18; p.fLeg = {26, 12}; p.bLeg = {-26, 2}; break;
+    case 54: p = PunchGuard(); p.fArm = {88, 35}; p.lean = 18; p.fLeg = {26, 12}; p.bLeg = {-26, 2}; break;
     case 55: p = PunchGuard(); p.fArm = {100, 12}; p.lean = 24; p.fLeg = {28, 14}; p.bLeg = {-30, 0}; break;
     case 70:  // flying punch
       p = Air(); p.fArm = {95, 0}; p.bArm = {-40, 60}; p.lean = 30; p.fLeg = {40, 60}; p.bLeg = {-20, 70};
@@ -2137,6 +2137,11 @@ const SheetMaker kSheets[] = {
 Raster BodySheetOf(int32_t look) {
   if (look >= 0 && look < 4) return BodySheet(PlayerLook(look));
   return BodySheet(look == 5 ? BossLook() : GruntLook());
+}
+
+std::vector<uint8_t> LegColoursOf(int32_t look) {
+  BodyLook b = look >= 0 && look < 4 ? PlayerLook(look) : look == 5 ? BossLook() : GruntLook();
+  return {b.legs[0], b.legs[1], b.legs[2]};
 }
 
 std::vector<std::string> AllSheetNames() {

@@ -29,5 +29,7 @@ void WriteSequenceContactSheet(const std::string& path);
 // Body sheet of a fighter look: 0-3 the player characters, 4 the grunts,
 // 5 the boss (the pictures of sp09, sp07, sp05, sp03, sp_bn, sp_b0).
 Raster BodySheetOf(int32_t look);
+// Palette entries of that look's trousers.
+std::vector<uint8_t> LegColoursOf(int32_t look);
 
 }  // namespace datagen
