@@ -1210,8 +1210,8 @@ Raster SystemSheet() {
     s.FillRect(0, 0, 320, 1, Slate(4));
     s.FillRect(0, 47, 320, 1, Grey(0));
     s.FillRect(0, 0, 14, 14, Slate(0));
-    s.FillRect(18, 1, 110, 14, Slate(5));
-    s.FrameRect(18, 1, 110, 14, Slate(3));
+    s.FillRect(17, 0, 112, 17, Slate(3));  // the name plate, under (70, 3) of the panel
+    s.FillRect(18, 1, 110, 15, Slate(5));
     DrawBorderedText(s, 38, 19, "HP", Hue(kYellow, 11), kPalOutline);
     DrawBorderedText(s, 38, 31, "SP", Hue(kCyan, 11), kPalOutline);
     for (int32_t by : {20, 33}) {
@@ -2076,8 +2076,10 @@ Raster ProfileCard() {
   Plate(r, 0, 0, 180, 120, Grey(15), Slate(4), 8);
   r.FillRect(3, 3, 174, 20, Hue(kBlue, 5));
   r.FillRect(3, 22, 174, 1, Grey(15));
-  Plate(r, 76, 26, 100, 38, Slate(2), Grey(13), 4);
-  Plate(r, 26, 71, 150, 42, Slate(2), Grey(13), 4);
+  // The plates hold the style and word lines (x 80, y 28 and 44) and the two
+  // lines below (x 30, y 75 and 91), in the default face at size 10.
+  Plate(r, 74, 24, 105, 40, Slate(2), Grey(13), 4);
+  Plate(r, 24, 70, 155, 44, Slate(2), Grey(13), 4);
   DrawBorderedText(r, 10, 30, "STYLE", Grey(15), Slate(1));
   DrawBorderedText(r, 10, 46, "WORD", Grey(15), Slate(1));
   return r;
