@@ -1,5 +1,6 @@
 // Text output on 8-bit pictures with FreeType: a Japanese gothic outline font
-// (IPAGothic by default) rendered monochrome, in the target's nearest colour.
+// (IPAGothic by default; IPAPGothic for the default face) rendered monochrome,
+// in the target's nearest colour.
 // Sizes are points at 96 dpi (MulDiv(size, 96, 72) pixels per em); y is the
 // top of the character cell.
 #pragma once

@@ -57,7 +57,10 @@ class DataSetTexts : public ::testing::Test {
   }
   static const TempDir& Dir() { return *dir_; }
 
-  // Right end, border included, of a text drawn at x (its border starts at x - 1).
+  // The display shows the frame one pixel to the right: back-buffer column
+  // 319 is cut off, so a text ends at 319 at the latest.
+  static constexpr int32_t kVisibleRight = 319;
+  // Right end (exclusive), border included, of a text drawn at x (its border starts at x - 1).
   int32_t RightEnd(int32_t x, const std::string& s, const plat::FontSpec& f) { return x + text.TextWidth(s, f) + 1; }
 
   // The message window draws at x 4 in "ＭＳ ゴシック" 9 over the whole width;
@@ -125,7 +128,7 @@ TEST_F(DataSetTexts, MessageLinesOfAStageEndLeftOfTheTimeText) {
 TEST_F(DataSetTexts, TalkLinesFitTheMessageWindow) {
   for (int i = 0; i < 16; ++i) {
     const std::string rel = "text/talk" + std::to_string(i) + ".txt";
-    for (const std::string& l : Lines(rel)) EXPECT_LE(RightEnd(4, l, Gothic(9)), 320) << rel << ": " << plat::Cp932ToUtf8(l);
+    for (const std::string& l : Lines(rel)) EXPECT_LE(RightEnd(4, l, Gothic(9)), kVisibleRight) << rel << ": " << plat::Cp932ToUtf8(l);
   }
 }
 
@@ -133,7 +136,7 @@ TEST_F(DataSetTexts, TalkLinesFitTheMessageWindow) {
 TEST_F(DataSetTexts, MapNamesFitTheReplayBrowserLine) {
   for (const std::string& rel : Files("map", ".map")) {
     std::string line = U("マップ       : ") + rel.substr(4);
-    EXPECT_LE(RightEnd(60, line, Gothic(9)), 320) << rel;
+    EXPECT_LE(RightEnd(60, line, Gothic(9)), kVisibleRight) << rel;
   }
 }
 
@@ -178,7 +181,7 @@ TEST_F(TextBoxes, SelectionCardStringsStayOnTheirPlates) {
     for (const auto& r : rows) {
       if (*r.s == 0) continue;
       ExpectOnOneBox("panel.bmp", 0, 0, r.x, r.y, U(r.s), DefaultFace(10));
-      EXPECT_LE(140 + RightEnd(r.x, U(r.s), DefaultFace(10)), 320) << r.s;
+      EXPECT_LE(140 + RightEnd(r.x, U(r.s), DefaultFace(10)), kVisibleRight) << r.s;
     }
   }
 }
