@@ -1,9 +1,12 @@
-// sb_datagen ROOT: writes the demo data set into the game folder ROOT.
+// sb_datagen ROOT: writes the demo data set into the game folder ROOT, and
+// next to that folder the contact sheet of the fighters' pose sequences
+// (pose_sequences.bmp, for looking at).
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "tools/datagen/DataGen.h"
+#include "tools/datagen/Sequences.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -15,6 +18,10 @@ int main(int argc, char** argv) {
   try {
     datagen::MakeDir(root);
     datagen::GenerateAll(root);
+    std::string parent = root.substr(0, root.size() - 1);
+    size_t slash = parent.find_last_of('/');
+    parent = slash == std::string::npos ? std::string() : parent.substr(0, slash + 1);
+    datagen::WriteSequenceContactSheet(parent + "pose_sequences.bmp");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sb_datagen: %s\n", e.what());
     return 1;
