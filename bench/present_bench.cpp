@@ -40,6 +40,18 @@ void BM_Memcpy640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy640x480);
 
+// The conversion's output: 640x480 pixels of 32 bits.
+void BM_Memcpy640x480x32(benchmark::State& state) {
+  std::vector<uint32_t> src(size_t(kW) * kH, 0xFF102030u), dst(src.size());
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), src.size() * 4);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size() * 4));
+}
+BENCHMARK(BM_Memcpy640x480x32);
+
 void BM_ConvertIndices640x480(benchmark::State& state) {
   Frame f;
   uint32_t lut[256];
