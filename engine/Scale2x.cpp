@@ -20,10 +20,10 @@ inline void Block(const uint8_t* above, const uint8_t* row, const uint8_t* below
                   int32_t x) {
   const uint8_t B = above[x + 1], D = row[x], E = row[x + 1], F = row[x + 2], H = below[x + 1];
   const bool open = (B != H) & (D != F);
-  out0[2 * x] = open & (D == B) ? D : E;
-  out0[2 * x + 1] = open & (B == F) ? F : E;
-  out1[2 * x] = open & (D == H) ? D : E;
-  out1[2 * x + 1] = open & (H == F) ? F : E;
+  out0[2 * x] = (open & (D == B)) ? D : E;
+  out0[2 * x + 1] = (open & (B == F)) ? F : E;
+  out1[2 * x] = (open & (D == H)) ? D : E;
+  out1[2 * x + 1] = (open & (H == F)) ? F : E;
 }
 
 }  // namespace
