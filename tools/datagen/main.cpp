@@ -1,4 +1,5 @@
 // sb_datagen ROOT: writes the demo data set into the game folder ROOT.
+// sb_datagen --corpus DIR: writes the fuzz targets' seeds into DIR.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -6,15 +7,17 @@
 #include "tools/datagen/DataGen.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: sb_datagen GAME_FOLDER\n");
+  const bool corpus = argc == 3 && std::string(argv[1]) == "--corpus";
+  if (argc != 2 && !corpus) {
+    std::fprintf(stderr, "usage: sb_datagen GAME_FOLDER | --corpus DIR\n");
     return 2;
   }
-  std::string root = argv[1];
+  std::string root = argv[argc - 1];
   if (root.back() != '/') root += '/';
   try {
     datagen::MakeDir(root);
-    datagen::GenerateAll(root);
+    if (corpus) datagen::GenerateFuzzCorpus(root);
+    else datagen::GenerateAll(root);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sb_datagen: %s\n", e.what());
     return 1;
