@@ -8,6 +8,7 @@
 
 #include "actors/charaData.h"
 #include "actors/enemyUni.h"
+#include "engine/effectUni.h"
 #include "tests/actors/CharaFixture.h"
 #include "tests/actors/PlayerFixture.h"
 
@@ -348,6 +349,115 @@ TEST_F(PinnedKnockBack, ThrownBodyDividesItsSpeedsByOnePointTwoHalvesToEven) {
     EXPECT_EQ(b->SpeedX, c.knock) << c.speed;
     EXPECT_EQ(b->SpeedZ, c.knock) << c.speed;
     EXPECT_EQ(a->KnockX, c.knock) << c.speed;
+  }
+}
+
+// The frame script's spawns: what each state spawns on which frame change,
+// where, from which sheet of "effects.bmp".
+class PinnedFrameScript : public charafx::CharaTest {
+ protected:
+  TChara* Fighter(int32_t state, int32_t frame, int32_t facing) {
+    for (TMover* m : w->Items) m->Dead = true;
+    w->FrameStep(false);
+    TChara* c = new TChara(w.get());
+    c->SetPosition(TPos3{100, 0, 60});
+    c->Facing = facing;
+    c->DirX = facing;
+    w->AddMover(c);
+    c->State = state;
+    c->Frame = frame;
+    return c;
+  }
+  template <class T>
+  std::vector<T*> All() const {
+    std::vector<T*> out;
+    for (TMover* m : w->Items)
+      if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
+    return out;
+  }
+  static void Sheet(const TMover* m, int32_t x, int32_t y, const char* what) {
+    EXPECT_EQ(m->SheetX, x) << what;
+    EXPECT_EQ(m->SheetY, y) << what;
+    if (auto* e = dynamic_cast<const TEffect*>(m)) EXPECT_EQ(e->ImageName, "effects.bmp") << what;
+  }
+};
+
+TEST_F(PinnedFrameScript, SpawnPositionsAndSheets) {
+  for (int32_t f : {1, -1}) {
+    // Run, leaving poses 3 and 7: dust at (x + 28, y, z + 40).
+    Fighter(2, 3, f)->FrameChanged();
+    ASSERT_EQ(All<TSmoke>().size(), 1u);
+    EXPECT_EQ(All<TSmoke>()[0]->Pos, (TPos3{128, 0, 100}));
+    EXPECT_EQ(All<TSmoke>()[0]->DirX, f);
+    Fighter(2, 2, f)->FrameChanged();
+    EXPECT_TRUE(All<TSmoke>().empty());
+
+    // State 14 leaving 2: a ball at the fighter from (192, 112) that survives a hit.
+    Fighter(14, 2, f)->FrameChanged();
+    ASSERT_EQ(All<TFireBall>().size(), 1u);
+    EXPECT_EQ(All<TFireBall>()[0]->Pos, (TPos3{100, 0, 60}));
+    Sheet(All<TFireBall>()[0], 192, 112, "state 14");
+    EXPECT_EQ(All<TFireBall>()[0]->HitsLeft, 2);
+    EXPECT_EQ(All<TFireBall>()[0]->Facing, f);
+
+    // State 17 on every change: a hit effect 28 px in front, from (0, 288).
+    for (int32_t frame : {0, 5}) {
+      Fighter(17, frame, f)->FrameChanged();
+      ASSERT_EQ(All<THitEffect>().size(), 1u);
+      EXPECT_EQ(All<THitEffect>()[0]->Pos, (TPos3{100 + f * 28, 0, 60}));
+      EXPECT_EQ(All<THitEffect>()[0]->Facing, -f);
+      Sheet(All<THitEffect>()[0], 0, 288, "state 17");
+    }
+
+    // State 23: leaving 2 a hit effect from (0, 240); leaving 3 a ball from (192, 48).
+    Fighter(23, 2, f)->FrameChanged();
+    ASSERT_EQ(All<THitEffect>().size(), 1u);
+    Sheet(All<THitEffect>()[0], 0, 240, "state 23 leaving 2");
+    EXPECT_TRUE(All<TFireBall>().empty());
+    Fighter(23, 3, f)->FrameChanged();
+    ASSERT_EQ(All<TFireBall>().size(), 1u);
+    Sheet(All<TFireBall>()[0], 192, 48, "state 23 leaving 3");
+    EXPECT_EQ(All<TFireBall>()[0]->HitsLeft, 1);
+
+    // State 36 leaving 0: three flames (blend kind 4) at x, x + 20 and x - 20,
+    // each jittered by -8..7 in x and -4..3 in depth, from (0, 192).
+    Fighter(36, 0, f)->FrameChanged();
+    std::vector<TFire*> flames = All<TFire>();
+    ASSERT_EQ(flames.size(), 3u);
+    const int32_t xs[] = {100, 120, 80};
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_GE(flames[i]->Pos.X, xs[i] - 8) << i;
+      EXPECT_LE(flames[i]->Pos.X, xs[i] + 7) << i;
+      EXPECT_GE(flames[i]->Pos.Z, 56) << i;
+      EXPECT_LE(flames[i]->Pos.Z, 63) << i;
+      EXPECT_EQ(flames[i]->BlendKind, 4) << i;
+      Sheet(flames[i], 0, 192, "state 36 flames");
+    }
+    // State 36 leaving 4 and state 37 leaving 2: the fan of five balls.
+    struct Fan {
+      int32_t state, frame, sheetX, sheetY;
+    } fans[] = {{36, 4, 192, 80}, {37, 2, 192, 112}};
+    for (const Fan& fan : fans) {
+      Fighter(fan.state, fan.frame, f)->FrameChanged();
+      std::vector<TFireBall*> balls = All<TFireBall>();
+      ASSERT_EQ(balls.size(), 5u) << fan.state;
+      const TPos3 at[] = {{100, -15, 60}, {100 + f * 5, -8, 60}, {100 + f * 10, 0, 60}, {100 + f * 5, 8, 60}, {100, 15, 60}};
+      const int32_t dirZ[] = {-1, -1, 0, 1, 1}, speedZ[] = {10, 5, 0, 5, 10};
+      for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(balls[i]->Pos, at[i]) << fan.state << " ball " << i;
+        EXPECT_EQ(balls[i]->DirZ, dirZ[i]) << i;
+        EXPECT_EQ(balls[i]->SpeedZ, speedZ[i]) << i;
+        EXPECT_EQ(balls[i]->HitsLeft, 3) << i;
+        Sheet(balls[i], fan.sheetX, fan.sheetY, "fan");
+      }
+    }
+    // State 47 leaving an even frame: a hit effect 16 px deeper, from (0, 480).
+    Fighter(47, 4, f)->FrameChanged();
+    ASSERT_EQ(All<THitEffect>().size(), 1u);
+    EXPECT_EQ(All<THitEffect>()[0]->Pos, (TPos3{100 + f * 28, 0, 76}));
+    Sheet(All<THitEffect>()[0], 0, 480, "state 47");
+    Fighter(47, 3, f)->FrameChanged();
+    EXPECT_TRUE(All<THitEffect>().empty());
   }
 }
 
