@@ -12,7 +12,10 @@ namespace plat::headless {
 void ScriptedInput::Update() {
   ++polls;
   states_ = {};
-  if (!active) return;
+  if (!active) {
+    DropKeyPresses();
+    return;
+  }
   if (!script.empty()) {
     states_ = script.front();
     script.pop_front();
