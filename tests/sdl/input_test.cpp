@@ -4,6 +4,7 @@
 // joysticks, as the key manager sees them.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -45,7 +46,15 @@ class SdlInputTest : public ::testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     sdl_test::PrepareSdl();
     std::string error;
-    platform = CreateSdlPlatform(&error);
+    // SDL now and then fails to reach the X server again after an earlier
+    // platform of this process and falls back to its off-screen driver,
+    // whose window never takes the focus: open it again then.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      platform.reset();
+      platform = CreateSdlPlatform(&error);
+      if (!platform || std::string(SDL_GetCurrentVideoDriver()) == "x11") break;
+      SDL_Delay(50);
+    }
     if (!platform) GTEST_SKIP() << "no display: " << error;
     input = static_cast<SdlInput*>(platform->input.get());
     ASSERT_TRUE(platform->display->ChangeWindowMode(320, 240));
@@ -59,8 +68,19 @@ class SdlInputTest : public ::testing::Test {
   }
   // Takes the input focus (other test programs on the same server may hold it).
   bool Focus() {
-    SDL_SetWindowInputFocus(window);
     for (int i = 0; i < 100 && !platform->window->IsActive(); ++i) {
+      // Asked again now and then: a window not yet mapped refuses it.
+      if (i % 10 == 0) {
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+        if (i > 0) {
+          // Through the X server as well, by a caption of this process alone.
+          std::string title = "sidebrawl input test " + std::to_string(getpid());
+          SDL_SetWindowTitle(window, title.c_str());
+          Pump();
+          Xdotool({"search", "--name", title, "windowfocus"});
+        }
+      }
       Pump();
       SDL_Delay(10);
     }
@@ -223,6 +243,89 @@ TEST_F(SdlInputTest, PadsPluggedInWhileFramesRunReachTheKeyManagerAndUnpluggingL
   ASSERT_TRUE(completed) << "the focus was lost in every run";
   ASSERT_EQ(seen.size(), steps.size());
   for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(seen[i], steps[i].seen) << steps[i].what;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlInputTest, APlainJoystickWithoutAControllerLayoutDrivesTheKeyManagerToo) {
+  // Axes 0 and 1 and hat 0 are the directions; button i is input button i + 1.
+  struct Step {
+    const char* what;
+    std::function<void(SDL_Joystick*)> act;
+    const char* seen;
+  };
+  const std::vector<Step> steps = {
+      {"stick right", [](SDL_Joystick* j) { SDL_JoystickSetVirtualAxis(j, 0, 32767); }, "D4 B00000000 C31"},
+      {"stick centred, hat up", [](SDL_Joystick* j) {
+         SDL_JoystickSetVirtualAxis(j, 0, 0);
+         SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_UP);
+       }, "D1 B00000000 C31"},
+      {"hat centred, button 0: punch", [](SDL_Joystick* j) {
+         SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_CENTERED);
+         SDL_JoystickSetVirtualButton(j, 0, 1);
+       }, "D0 B30000000 C0"},
+      {"button 6: confirm", [](SDL_Joystick* j) {
+         SDL_JoystickSetVirtualButton(j, 0, 0);
+         SDL_JoystickSetVirtualButton(j, 6, 1);
+       }, "D0 B20000030 C31"},
+      {"button 7: cancel", [](SDL_Joystick* j) {
+         SDL_JoystickSetVirtualButton(j, 6, 0);
+         SDL_JoystickSetVirtualButton(j, 7, 1);
+       }, "D0 B00000023 C31"},
+  };
+  const int before = input->DeviceCount();
+  bool completed = false, focused = false;
+  std::vector<std::string> seen;
+  for (int attempt = 0; attempt < 5 && !completed; ++attempt) {
+    if (!Focus()) continue;
+    focused = true;
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    d.naxes = 2;
+    d.nbuttons = 8;
+    d.nhats = 1;
+    d.name = "sidebrawl test stick";
+    int index = SDL_JoystickAttachVirtualEx(&d);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    ASSERT_FALSE(SDL_IsGameController(index)) << "a plain joystick";
+    SDL_Joystick* j = SDL_JoystickOpen(index);
+    ASSERT_NE(j, nullptr);
+    TKeyManager km(input);
+    for (int state = 0; state < kInputStateCount; ++state)
+      for (int slot = 0; slot < kKeySlots; ++slot) input->SetKeyAssign(state, slot, 0);
+    Pump();
+    EXPECT_EQ(input->DeviceCount(), before + 1);
+    seen.clear();
+    bool active = true;
+    int32_t t = 0;
+    for (const Step& s : steps) {
+      s.act(j);
+      Pump();
+      input->Update();
+      km.Update(input->States(), t);
+      t += 16;
+      active = active && platform->window->IsActive();
+      seen.push_back(Seen(km));
+    }
+    SDL_JoystickID id = SDL_JoystickInstanceID(j);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    SDL_JoystickClose(j);
+    Pump();
+    input->Update();
+    km.Update(input->States(), t);
+    seen.push_back(Seen(km));
+    EXPECT_EQ(input->DeviceCount(), before);
+    completed = active;
+  }
+  if (!focused) GTEST_SKIP() << "the window never got the focus";
+  ASSERT_TRUE(completed) << "the focus was lost in every run";
+  ASSERT_EQ(seen.size(), steps.size() + 1);
+  for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(seen[i], steps[i].seen) << steps[i].what;
+  EXPECT_EQ(seen.back(), "D0 B00000002 C31") << "pulled out: its cancel released";
 }
 
 }  // namespace
