@@ -70,6 +70,9 @@ class InputBase : public IInput {
   // or that was pressed since the last poll; the presses are then consumed.
   template <class F>
   void ApplyKeys(F keyDown) {
+    // Keys pressed before the first poll (in the launcher) are not the game's.
+    if (!polled_) presses_.Clear();
+    polled_ = true;
     for (int s = 0; s < kInputStateCount; ++s)
       for (int k = 0; k < kKeySlots; ++k) {
         int32_t vk = assigns_[size_t(s)][size_t(k)];
@@ -78,11 +81,15 @@ class InputBase : public IInput {
     presses_.Clear();
   }
   // A poll that reads no keys (window inactive) forgets the presses too.
-  void DropKeyPresses() { presses_.Clear(); }
+  void DropKeyPresses() {
+    presses_.Clear();
+    polled_ = true;
+  }
   StateSet states_{};
   std::array<std::array<int32_t, kKeySlots>, kInputStateCount> assigns_{};
   bool useDirectInput_ = true;
   PressLatch presses_;
+  bool polled_ = false;
 };
 
 }  // namespace plat

@@ -50,6 +50,7 @@ TEST(QuickTap, KeyManagerSeesEveryPressBetweenPolls) {
        {{}, {"off", "+k", "-k"}, {"on"}, {}}, {0, 0, 0, 0}},
       {"tap of a direction key", plat::VK_LEFT, {{}, {"+k", "-k"}, {}}, {0, 3, 2}},
       {"a key bound to nothing sets nothing", 'Q', {{}, {"+k", "-k"}, {}}, {0, 0, 0}},
+      {"a tap before the first poll is not the game's", plat::VK_SPACE, {{"+k", "-k"}, {}, {}}, {0, 0, 0}},
   };
   for (const TapCase& c : cases) {
     SCOPED_TRACE(c.name);
