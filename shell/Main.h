@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
 
 class TGameClass;
+class TMessageBox;
 
 constexpr const char* kOptionsFile = "keycfg.ini";
 
@@ -58,6 +60,12 @@ class TMainForm {
   void NextMode();
   // An exception that escaped a handler: log, tell the user, close.
   void AppException(const std::exception& e);
+  // A message box: the system's, or drawn in the window when the system has
+  // none (then the launcher is painted again). Texts are CP932; an empty
+  // caption shows the application title.
+  plat::IShell::Answer MessageBox(const std::string& caption, const std::string& text, plat::IShell::Buttons buttons,
+                                  plat::IShell::Icon icon);
+  TMessageBox& Box() { return *box_; }
   // The form's key handler (function keys). Keys typed into the open key
   // dialog belong to that dialog and do nothing here.
   void FormKeyDown(int32_t vk, bool alt);
@@ -86,6 +94,7 @@ class TMainForm {
   plat::Platform& platform_;
   std::vector<std::string> args_;
   Controls controls_;
+  std::unique_ptr<TMessageBox> box_;
   bool terminated_ = false;
   bool idleInstalled_ = false;
   int exitCode_ = 0;
@@ -102,3 +111,8 @@ std::string SnapshotName(int32_t n);
 int32_t FirstFreeSnapshot(const std::string& dir);
 // Time of day as text (H:MM:SS), for the exception log line.
 std::string TimeOfDayText();
+// An exception's message as the user is told it: a bitmap that failed to
+// load is named after the message.
+std::string ErrorTextForUser(const std::exception& e);
+// The application title, the caption of boxes without one of their own.
+std::string ApplicationTitle();
