@@ -1,5 +1,6 @@
 // Cost of presenting one 640x480 8-bit frame, beside a plain memcpy of the
-// same bytes: the index-to-colour conversion alone, and the whole windowed
+// same bytes and of the 32-bit output: the index-to-colour conversion alone
+// (the form this processor runs and the portable one), and the whole windowed
 // and full-screen presentation on a real SDL window (vsync and pacing off).
 // Run under a display (xvfb-run -a) for the window cases.
 #include <SDL.h>
@@ -40,6 +41,18 @@ void BM_Memcpy640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy640x480);
 
+// The conversion's output: 640x480 pixels of 32 bits.
+void BM_Memcpy640x480x32(benchmark::State& state) {
+  std::vector<uint32_t> src(size_t(kW) * kH, 0xFF102030u), dst(src.size());
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), src.size() * 4);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size() * 4));
+}
+BENCHMARK(BM_Memcpy640x480x32);
+
 void BM_ConvertIndices640x480(benchmark::State& state) {
   Frame f;
   uint32_t lut[256];
@@ -53,6 +66,22 @@ void BM_ConvertIndices640x480(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.px.size()));
 }
 BENCHMARK(BM_ConvertIndices640x480);
+
+// The portable form, for processors without the byte permutes.
+void BM_ConvertIndicesScalar640x480(benchmark::State& state) {
+  Frame f;
+  uint32_t lut[256];
+  plat::sdl::ColorTableToXrgb(f.colors, lut);
+  std::vector<uint32_t> dst(f.px.size());
+  for (auto _ : state) {
+    plat::sdl::ConvertIndicesScalar(f.px.data(), kW, kW, kH, lut, dst.data(), kW);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.px.size()));
+  state.SetLabel(plat::sdl::ConvertIndicesIsVector() ? "vector form in use" : "scalar form in use");
+}
+BENCHMARK(BM_ConvertIndicesScalar640x480);
 
 std::unique_ptr<plat::Platform>& Window() {
   static std::unique_ptr<plat::Platform> p = [] {
