@@ -44,14 +44,27 @@ fail=0
 frames=0
 for play in "${PLAYS[@]}"; do
   read -r name stage chara level seed style explore max <<<"$play"
+  status=0
   "$(tool default)" record --root "$ROOT" --save "$OUT/$name" --stage "$stage" --chara "$chara" --level "$level" \
-    --seed "$seed" --style "$style" --explore "$explore" --frames "$max" >"$OUT/$name.live" 2>"$OUT/$name.log"
+    --seed "$seed" --style "$style" --explore "$explore" --frames "$max" >"$OUT/$name.live" 2>"$OUT/$name.log" ||
+    status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "   FAIL $name: the recording ended with status $status (log in $OUT/$name.log)"
+    fail=1
+    continue
+  fi
   rec="$OUT/$name/RE_000.rec"
   n=$(($(wc -l <"$OUT/$name.live") - 1))
   frames=$((frames + n))
   echo "-- $name: $n frames; $(sed -n 's/^replaycheck: [^:]*: [0-9]* frames written, //p' "$OUT/$name.log")"
   for b in "${BUILDS[@]}"; do
-    "$(tool "$b")" play "$rec" --root "$ROOT" >"$OUT/$name.$b" 2>>"$OUT/$name.log"
+    status=0
+    "$(tool "$b")" play "$rec" --root "$ROOT" >"$OUT/$name.$b" 2>>"$OUT/$name.log" || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "   FAIL $name: the $b build's playback ended with status $status (log in $OUT/$name.log)"
+      fail=1
+      continue
+    fi
     # Playback must give the live lines; the other builds the default build's.
     ref="$OUT/$name.live"
     what="playback ($b) against the live play"
