@@ -2,8 +2,8 @@
 # Replays re-simulate bit for bit: records scripted plays with the default
 # build, checks that each playback gives the lines of its live play, and that
 # the debug build (g++ -O0) and a clang build (-O2) play the same files to the
-# same lines. Every build reads the default build's game folder. Last, the
-# game plays one of the files with --headless.
+# same lines. Every build reads a copy of the default build's game folder.
+# Last, the game plays one of the files with --headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
@@ -36,10 +36,13 @@ tool() {
     clang) echo build-clang/tools/replaycheck/replaycheck ;;
   esac
 }
-ROOT=build/game
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
+# A scratch copy of the default build's game folder: plays write high scores,
+# options and the run log there.
+ROOT=$OUT/game
+cp -r build/game "$ROOT"
 fail=0
 frames=0
 for play in "${PLAYS[@]}"; do
