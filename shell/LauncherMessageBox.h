@@ -1,4 +1,4 @@
-// TMessageBox: the message boxes of the launcher, the key dialog and the
+// TLauncherMessageBox: the message boxes of the launcher, the key dialog and the
 // exception handler. The system's box is asked first; where the system
 // cannot show one, the same box (caption, text, buttons, answer) is drawn in
 // the game's own window with the launcher's renderer and answered there.
@@ -14,14 +14,14 @@
 
 class LauncherRenderer;
 
-class TMessageBox {
+class TLauncherMessageBox {
  public:
   using Buttons = plat::IShell::Buttons;
   using Icon = plat::IShell::Icon;
   using Answer = plat::IShell::Answer;
 
-  explicit TMessageBox(plat::Platform& platform);
-  ~TMessageBox();
+  explicit TLauncherMessageBox(plat::Platform& platform);
+  ~TLauncherMessageBox();
 
   // The system's box, or the box in the window when the system has none.
   Answer Show(const std::string& caption, const std::string& text, Buttons buttons, Icon icon);
