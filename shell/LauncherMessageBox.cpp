@@ -30,7 +30,7 @@ TLauncherMessageBox::TLauncherMessageBox(plat::Platform& platform) : platform_(p
 TLauncherMessageBox::~TLauncherMessageBox() = default;
 
 std::vector<std::string> TLauncherMessageBox::WrapText(const std::string& text, int32_t maxWidth,
-                                               const std::function<int32_t(const std::string&)>& measure) {
+                                                       const std::function<int32_t(const std::string&)>& measure) {
   std::vector<std::string> lines;
   std::string line;
   size_t lastBlank = std::string::npos;  // in line, after a blank
@@ -127,8 +127,8 @@ void TLauncherMessageBox::Paint() {
   renderer_->Draw(panel_, width_, height_);
 }
 
-TLauncherMessageBox::Answer TLauncherMessageBox::Show(const std::string& caption, const std::string& text, Buttons buttons,
-                                      Icon icon) {
+TLauncherMessageBox::Answer TLauncherMessageBox::Show(const std::string& caption, const std::string& text,
+                                                      Buttons buttons, Icon icon) {
   lastInWindow_ = false;
   Answer a = platform_.shell ? platform_.shell->MessageBox(caption, text, buttons, icon) : Answer::Unavailable;
   if (a != Answer::Unavailable) return a;
@@ -136,7 +136,7 @@ TLauncherMessageBox::Answer TLauncherMessageBox::Show(const std::string& caption
 }
 
 TLauncherMessageBox::Answer TLauncherMessageBox::ShowInWindow(const std::string& caption, const std::string& text,
-                                              Buttons buttons) {
+                                                              Buttons buttons) {
   lastInWindow_ = true;
   const Answer closed = buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
   Build(text, buttons);
@@ -182,9 +182,8 @@ TLauncherMessageBox::Answer TLauncherMessageBox::ShowInWindow(const std::string&
     }
     win->WaitEvent(20);
   }
-  if (oldW > 0 && oldH > 0) {
-    if (oldFull) dd->ChangeFullScreenMode(oldW, oldH, 8);
-    else dd->ChangeWindowMode(oldW, oldH);
-  }
+  // A window (the launcher or the key dialog) gets its size back. Full
+  // screen is left only by the exception's box, after which the program ends.
+  if (oldW > 0 && oldH > 0 && !oldFull) dd->ChangeWindowMode(oldW, oldH);
   return answer_;
 }

@@ -317,8 +317,9 @@ TEST_F(LauncherBoxTest, AFatalBitmapErrorNamesTheFileOnceAndTheRunLogKeepsItsLin
       EXPECT_EQ(BoxLines()[0].rfind("BMPのビットイメージ", 0), 0u);
       EXPECT_EQ(BoxButtons(), V{"OK"});
       EXPECT_FALSE(minimizedDuringBox) << "the box is drawn before the window is minimised";
+      // Out of full screen into the box, which the program ends on.
       V modes = ModeChanges();
-      ASSERT_GE(modes.size(), 2u);
+      ASSERT_EQ(modes.size(), 2u);
       EXPECT_EQ(modes[0].rfind("fullscreen:", 0), 0u) << modes[0];
       EXPECT_EQ(modes[1], BoxMode());
     }
