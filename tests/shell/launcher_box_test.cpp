@@ -193,7 +193,9 @@ TEST_F(LauncherBoxTest, ClearScoresConfirmsInTheWindowAndWritesOnlyOnYes) {
     Run();
     EXPECT_FALSE(form->Terminated());
     EXPECT_EQ(dir.Exists("other/score.dat"), c.written);
-    if (c.written) EXPECT_EQ(dir.Read("other/score.dat").size(), 3072u);
+    if (c.written) {
+      EXPECT_EQ(dir.Read("other/score.dat").size(), 3072u);
+    }
     EXPECT_EQ(platform.scriptedShell->unavailable > 0, true);
     EXPECT_EQ(BoxLines(), V{"ハイスコアをクリアしますか？"});
     EXPECT_EQ(BoxButtons(), (V{"はい", "いいえ"}));
