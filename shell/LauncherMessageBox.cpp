@@ -26,11 +26,11 @@ int32_t LineHeight() {
 
 }  // namespace
 
-TMessageBox::TMessageBox(plat::Platform& platform) : platform_(platform) {}
-TMessageBox::~TMessageBox() = default;
+TLauncherMessageBox::TLauncherMessageBox(plat::Platform& platform) : platform_(platform) {}
+TLauncherMessageBox::~TLauncherMessageBox() = default;
 
-std::vector<std::string> TMessageBox::WrapText(const std::string& text, int32_t maxWidth,
-                                               const std::function<int32_t(const std::string&)>& measure) {
+std::vector<std::string> TLauncherMessageBox::WrapText(const std::string& text, int32_t maxWidth,
+                                                       const std::function<int32_t(const std::string&)>& measure) {
   std::vector<std::string> lines;
   std::string line;
   size_t lastBlank = std::string::npos;  // in line, after a blank
@@ -72,7 +72,7 @@ std::vector<std::string> TMessageBox::WrapText(const std::string& text, int32_t 
   return lines;
 }
 
-void TMessageBox::Build(const std::string& text, Buttons buttons) {
+void TLauncherMessageBox::Build(const std::string& text, Buttons buttons) {
   panel_ = TPanel();
   std::vector<std::string> lines = WrapText(text, kMaxTextWidth, MeasureText);
   int32_t textW = 0;
@@ -117,26 +117,26 @@ void TMessageBox::Build(const std::string& text, Buttons buttons) {
   panel_.MoveFocus(1);  // the first button is the default
 }
 
-void TMessageBox::Answered(Answer a) {
+void TLauncherMessageBox::Answered(Answer a) {
   answer_ = a;
   answered_ = true;
 }
 
-void TMessageBox::Paint() {
+void TLauncherMessageBox::Paint() {
   if (!renderer_) renderer_ = std::make_unique<LauncherRenderer>(platform_);
   renderer_->Draw(panel_, width_, height_);
 }
 
-TMessageBox::Answer TMessageBox::Show(const std::string& caption, const std::string& text, Buttons buttons,
-                                      Icon icon) {
+TLauncherMessageBox::Answer TLauncherMessageBox::Show(const std::string& caption, const std::string& text,
+                                                      Buttons buttons, Icon icon) {
   lastInWindow_ = false;
   Answer a = platform_.shell ? platform_.shell->MessageBox(caption, text, buttons, icon) : Answer::Unavailable;
   if (a != Answer::Unavailable) return a;
   return ShowInWindow(caption, text, buttons);
 }
 
-TMessageBox::Answer TMessageBox::ShowInWindow(const std::string& caption, const std::string& text,
-                                              Buttons buttons) {
+TLauncherMessageBox::Answer TLauncherMessageBox::ShowInWindow(const std::string& caption, const std::string& text,
+                                                              Buttons buttons) {
   lastInWindow_ = true;
   const Answer closed = buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
   Build(text, buttons);
@@ -182,9 +182,8 @@ TMessageBox::Answer TMessageBox::ShowInWindow(const std::string& caption, const 
     }
     win->WaitEvent(20);
   }
-  if (oldW > 0 && oldH > 0) {
-    if (oldFull) dd->ChangeFullScreenMode(oldW, oldH, 8);
-    else dd->ChangeWindowMode(oldW, oldH);
-  }
+  // A window (the launcher or the key dialog) gets its size back. Full
+  // screen is left only by the exception's box, after which the program ends.
+  if (oldW > 0 && oldH > 0 && !oldFull) dd->ChangeWindowMode(oldW, oldH);
   return answer_;
 }

@@ -1,5 +1,5 @@
-// TMessageBox: the message boxes of the launcher, the key dialog and the
-// exception handler. The system's box is asked first; where the system
+// TLauncherMessageBox: the message boxes of the launcher, the key dialog and
+// the exception handler. The system's box is asked first; where the system
 // cannot show one, the same box (caption, text, buttons, answer) is drawn in
 // the game's own window with the launcher's renderer and answered there.
 #pragma once
@@ -14,19 +14,19 @@
 
 class LauncherRenderer;
 
-class TMessageBox {
+class TLauncherMessageBox {
  public:
   using Buttons = plat::IShell::Buttons;
   using Icon = plat::IShell::Icon;
   using Answer = plat::IShell::Answer;
 
-  explicit TMessageBox(plat::Platform& platform);
-  ~TMessageBox();
+  explicit TLauncherMessageBox(plat::Platform& platform);
+  ~TLauncherMessageBox();
 
   // The system's box, or the box in the window when the system has none.
   Answer Show(const std::string& caption, const std::string& text, Buttons buttons, Icon icon);
   // The box in the window: the window shows only the box until it is
-  // answered, then gets its display mode back. Enter answers the focused
+  // answered, then gets its size back (a full-screen display stays a window). Enter answers the focused
   // button (the first at the start), Escape or the close box "no" (or OK),
   // Y and N "yes" and "no".
   Answer ShowInWindow(const std::string& caption, const std::string& text, Buttons buttons);

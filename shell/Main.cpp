@@ -76,7 +76,7 @@ TMainForm::TMainForm(plat::Platform& platform, std::string exePath, std::vector<
     : modeFactory(CreateMode),
       platform_(platform),
       args_(std::move(args)),
-      box_(std::make_unique<TMessageBox>(platform)) {
+      box_(std::make_unique<TLauncherMessageBox>(platform)) {
   SetFolders(exePath);
   // Before anything is read or written: what an interrupted run left half-written.
   RemoveStaleTemporaries(kOptionsFile);
@@ -354,7 +354,11 @@ void TMainForm::AppException(const std::exception& e) {
   // minimised after the box, which may be drawn in it.
   std::string text = ErrorTextForUser(e);
   std::fprintf(stderr, "sidebrawl: %s\n", plat::Cp932ToUtf8(text).c_str());
-  MessageBox("", text, plat::IShell::Buttons::Ok, plat::IShell::Icon::Error);
+  try {
+    MessageBox("", text, plat::IShell::Buttons::Ok, plat::IShell::Icon::Error);
+  } catch (const std::exception&) {
+    // No box after all: the message is on standard error and in the log.
+  }
   if (platform_.window) platform_.window->Minimize();
   exitCode_ = 1;
   Close();

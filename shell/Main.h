@@ -11,7 +11,7 @@
 #include "platform/Platform.h"
 
 class TGameClass;
-class TMessageBox;
+class TLauncherMessageBox;
 
 constexpr const char* kOptionsFile = "keycfg.ini";
 
@@ -66,7 +66,7 @@ class TMainForm {
   // caption shows the application title.
   plat::IShell::Answer MessageBox(const std::string& caption, const std::string& text, plat::IShell::Buttons buttons,
                                   plat::IShell::Icon icon);
-  TMessageBox& Box() { return *box_; }
+  TLauncherMessageBox& Box() { return *box_; }
   // The form's key handler (function keys). Keys typed into the open key
   // dialog belong to that dialog and do nothing here.
   void FormKeyDown(int32_t vk, bool alt);
@@ -95,7 +95,7 @@ class TMainForm {
   plat::Platform& platform_;
   std::vector<std::string> args_;
   Controls controls_;
-  std::unique_ptr<TMessageBox> box_;
+  std::unique_ptr<TLauncherMessageBox> box_;
   bool terminated_ = false;
   bool idleInstalled_ = false;
   int exitCode_ = 0;

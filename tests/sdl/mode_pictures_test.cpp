@@ -19,7 +19,6 @@
 #include "engine/gameClass.h"
 #include "engine/globalUni.h"
 #include "gfx/K5GL2DEngineUnit.h"
-#include "platform/Files.h"
 #include "platform/VirtualKeys.h"
 #include "platform/headless/Headless.h"
 #include "platform/sdl/SdlDisplay.h"

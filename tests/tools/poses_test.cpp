@@ -34,13 +34,13 @@ std::vector<int32_t> StrikePoses(TPoseSeq seq) {
 // The chains of the punch button (commands 32, 16, 17, the rapid punches 6 and
 // their enemy codes 3, 5, 7, 11) and of the kick button (33, 20, 21, 22, the
 // rapid kicks 3, the kick-ending chains 13, 14 and 1, the side kick 4).
-const TPoseSeq kPunches[] = {AttackPoses15, AttackPoses16, AttackPoses17, AttackPoses31, AttackPoses2};
+const TPoseSeq kPunches[] = {AttackPoses15, AttackPoses16, AttackPoses17, AttackPoses31, AttackPoses2, AttackPoses20, AttackPoses22, AttackPoses23};
 const TPoseSeq kKicks[] = {AttackPoses8, AttackPoses9, AttackPoses11, AttackPoses10, AttackPoses26,
-                           AttackPoses12, AttackPoses13, AttackPoses14, AttackPoses27};
+                           AttackPoses12, AttackPoses13, AttackPoses14, AttackPoses27, AttackPoses7, AttackPoses25, AttackPoses29};
 
 // Forward extents in one pose cell of a written body sheet (figures face
 // left: forward is towards x 0): the frontmost inked pixel, and the frontmost
-// pixel in the colours of the trousers.
+// pixel in the colours of the trousers outside the head.
 struct Reach {
   int32_t figure = 99, legs = 99;
 };
@@ -80,7 +80,11 @@ class FighterArt : public ::testing::Test {
         uint8_t v = b.pixels[size_t(c.top + y) * size_t(b.width) + size_t(c.left + x)];
         if (v == datagen::kPalKey || v == datagen::kPalOutline) continue;
         r.figure = std::min(r.figure, x);
-        if (std::find(legColours.begin(), legColours.end(), v) != legColours.end()) r.legs = std::min(r.legs, x);
+        // Hair may share a colour with the trousers: the head is no leg.
+        const bool head = x >= c.faceX && x < c.faceX + datagen::kFaceCellW && y >= c.faceY &&
+                          y < c.faceY + datagen::kFaceCellH;
+        if (!head && std::find(legColours.begin(), legColours.end(), v) != legColours.end())
+          r.legs = std::min(r.legs, x);
       }
     return r;
   }

@@ -122,7 +122,11 @@ Raster SequenceContactSheet() {
       DrawText3x5(sheet, x + 1, cy + kPoseCell + 2, tag, Grey(14));
       if (runs[i].count > 1) {
         std::string n = std::to_string(runs[i].count);
-        sheet.FillRect(x + kPoseCell - 6 - 4 * int32_t(n.size()), cy + kPoseCell + 4, 3, 1, Grey(10));
+        const int32_t mx = x + kPoseCell - 6 - 4 * int32_t(n.size()), my = cy + kPoseCell + 3;  // a small "x"
+        for (int32_t d = 0; d < 3; ++d) {
+          sheet.Set(mx + d, my + d, Grey(10));
+          sheet.Set(mx + 2 - d, my + d, Grey(10));
+        }
         DrawText3x5(sheet, x + kPoseCell - 2 - 4 * int32_t(n.size()), cy + kPoseCell + 2, n, Grey(10));
       }
     }

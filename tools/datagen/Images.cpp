@@ -795,7 +795,7 @@ PoseDef MakePoseShape(int32_t pose) {
       break;
     case 69: p = KickGuard(); p.lean = 12; p.bLeg = {30, 110}; p.fLeg = {62, 8}; break;  // low kick
     case 120: p = KickGuard(); p.fLeg = {26, 10}; p.bLeg = {-26, 10}; p.lean = 0; break;
-    case 121: p = Crouch(0.5); p.fArm = {70, 30}; p.bArm = {-60, 30}; break;
+    case 121: p.lean = 20; p.bLeg = {45, 130}; p.fLeg = {82, 0}; p.fArm = {-40, 30}; p.bArm = {30, 40}; break;  // low spin
     case 122: p.fLeg = {100, 0}; p.bLeg = {-10, 0}; p.lean = -26; p.fArm = {-60, 20}; p.bArm = {50, 30}; break;
     case 123: p.bLeg = {100, 0}; p.fLeg = {-10, 0}; p.lean = -26; p.fArm = {60, 20}; p.bArm = {-50, 30}; break;
     case 128: p = Crouch(0.5); p.lean = 10; p.fArm = {50, 50}; p.bArm = {30, 60}; break;
@@ -820,7 +820,7 @@ PoseDef MakePoseShape(int32_t pose) {
       break;
     case 79: p = Air(); p.fLeg = {80, 120}; p.bLeg = {60, 120}; p.fArm = {40, 110}; p.bArm = {30, 120}; break;
     case 81:  // diving punch
-      p.rot = 30; p.lean = 20; p.fArm = {100, 0}; p.bArm = {-30, 50}; p.fLeg = {10, 60}; p.bLeg = {-20, 40};
+      p.rot = 30; p.lean = 20; p.fArm = {108, 0}; p.bArm = {-30, 50}; p.fLeg = {-10, 40}; p.bLeg = {-30, 30};
       break;
     // Throws: the grab and heave of the first, the overhead throw of the
     // second. The held body shares 74-76 with its thrower.

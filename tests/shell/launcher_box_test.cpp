@@ -29,7 +29,7 @@ namespace {
 using plat::WindowEvent;
 using V = std::vector<std::string>;
 
-TEST(MessageBoxText, WrapsAtBreaksBlanksAndWholeCharacters) {
+TEST(LauncherBoxText, WrapsAtBreaksBlanksAndWholeCharacters) {
   auto measure = [](const std::string& s) { return int32_t(s.size()) * 6; };  // 10 bytes fit in 60
   struct Case {
     const char* what;
@@ -47,7 +47,7 @@ TEST(MessageBoxText, WrapsAtBreaksBlanksAndWholeCharacters) {
        V{plat::Cp932("あいうえお"), plat::Cp932("かきくけこ"), plat::Cp932("さ")}},
       {"a trail byte 0x5C is no break", plat::Cp932("表表表表表表"), V{plat::Cp932("表表表表表"), plat::Cp932("表")}},
   };
-  for (const Case& c : cases) EXPECT_EQ(TMessageBox::WrapText(c.text, 60, measure), c.lines) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(TLauncherMessageBox::WrapText(c.text, 60, measure), c.lines) << c.what;
 }
 
 class FailingMode : public TGameClass {
@@ -79,7 +79,7 @@ std::string CutBitmap() {
   return b;
 }
 
-class MessageBoxTest : public ::testing::Test {
+class LauncherBoxTest : public ::testing::Test {
  public:
   void SetUp() override {
     ResetGlobals();
@@ -162,27 +162,27 @@ class MessageBoxTest : public ::testing::Test {
   std::unique_ptr<TLauncher> launcher;
 };
 
-TEST_F(MessageBoxTest, ClearScoresConfirmsInTheWindowAndWritesOnlyOnYes) {
+TEST_F(LauncherBoxTest, ClearScoresConfirmsInTheWindowAndWritesOnlyOnYes) {
   struct Case {
     const char* what;
-    std::function<void(MessageBoxTest&)> answer;
+    std::function<void(LauncherBoxTest&)> answer;
     bool written;
   };
   const Case cases[] = {
-      {"Enter on the first button: yes", [](MessageBoxTest& t) { t.Key(plat::VK_RETURN); }, true},
-      {"click on no", [](MessageBoxTest& t) { t.Click("no", t.form->Box().Panel()); }, false},
-      {"click on yes", [](MessageBoxTest& t) { t.Click("yes", t.form->Box().Panel()); }, true},
-      {"Escape", [](MessageBoxTest& t) { t.Key(plat::VK_ESCAPE); }, false},
-      {"the close box", [](MessageBoxTest& t) {
+      {"Enter on the first button: yes", [](LauncherBoxTest& t) { t.Key(plat::VK_RETURN); }, true},
+      {"click on no", [](LauncherBoxTest& t) { t.Click("no", t.form->Box().Panel()); }, false},
+      {"click on yes", [](LauncherBoxTest& t) { t.Click("yes", t.form->Box().Panel()); }, true},
+      {"Escape", [](LauncherBoxTest& t) { t.Key(plat::VK_ESCAPE); }, false},
+      {"the close box", [](LauncherBoxTest& t) {
          WindowEvent q;
          q.type = WindowEvent::Quit;
          t.platform.queueWindow->events.push_back(q);
        }, false},
-      {"Tab to no, then Space", [](MessageBoxTest& t) {
+      {"Tab to no, then Space", [](LauncherBoxTest& t) {
          t.Key(plat::VK_TAB);
          t.Key(plat::VK_SPACE);
        }, false},
-      {"nobody answers", [](MessageBoxTest&) {}, false},
+      {"nobody answers", [](LauncherBoxTest&) {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,7 +193,9 @@ TEST_F(MessageBoxTest, ClearScoresConfirmsInTheWindowAndWritesOnlyOnYes) {
     Run();
     EXPECT_FALSE(form->Terminated());
     EXPECT_EQ(dir.Exists("other/score.dat"), c.written);
-    if (c.written) EXPECT_EQ(dir.Read("other/score.dat").size(), 3072u);
+    if (c.written) {
+      EXPECT_EQ(dir.Read("other/score.dat").size(), 3072u);
+    }
     EXPECT_EQ(platform.scriptedShell->unavailable > 0, true);
     EXPECT_EQ(BoxLines(), V{"ハイスコアをクリアしますか？"});
     EXPECT_EQ(BoxButtons(), (V{"はい", "いいえ"}));
@@ -207,7 +209,7 @@ TEST_F(MessageBoxTest, ClearScoresConfirmsInTheWindowAndWritesOnlyOnYes) {
   EXPECT_TRUE(Drawn("いいえ"));
 }
 
-TEST_F(MessageBoxTest, TheBoxTakesTheCaptionWhileItIsShown) {
+TEST_F(LauncherBoxTest, TheBoxTakesTheCaptionWhileItIsShown) {
   std::string caption;
   Click("Button1", launcher->Panel());
   Answer([&] {
@@ -219,7 +221,7 @@ TEST_F(MessageBoxTest, TheBoxTakesTheCaptionWhileItIsShown) {
   EXPECT_TRUE(dir.Exists("other/score.dat"));
 }
 
-TEST_F(MessageBoxTest, KeyDialogRefusalIsShownInTheWindowAndTheDialogStays) {
+TEST_F(LauncherBoxTest, KeyDialogRefusalIsShownInTheWindowAndTheDialogStays) {
   std::string caption;
   Click("btKeyCfg", launcher->Panel());
   Click("punch", launcher->KeyPanel());
@@ -240,7 +242,7 @@ TEST_F(MessageBoxTest, KeyDialogRefusalIsShownInTheWindowAndTheDialogStays) {
   EXPECT_EQ(plat::Cp932ToUtf8(platform.queueWindow->caption), "押されたキー：58");
 }
 
-TEST_F(MessageBoxTest, HelpThatNoBrowserOpenedIsToldInABox) {
+TEST_F(LauncherBoxTest, HelpThatNoBrowserOpenedIsToldInABox) {
   platform.scriptedShell->openSucceeds = false;
   const std::string page = plat::ResolvePath(ExePath + "help/helpindex.html");
   // With the system's boxes.
@@ -260,7 +262,7 @@ TEST_F(MessageBoxTest, HelpThatNoBrowserOpenedIsToldInABox) {
   std::string path;
   for (size_t i = 1; i < lines.size(); ++i) path += lines[i];
   EXPECT_EQ(path, plat::Cp932ToUtf8(page));
-  EXPECT_LE(form->Box().Width(), TMessageBox::kMaxTextWidth + 24);
+  EXPECT_LE(form->Box().Width(), TLauncherMessageBox::kMaxTextWidth + 24);
   // Opened: no box.
   platform.scriptedShell->openSucceeds = true;
   int before = platform.scriptedShell->unavailable;
@@ -270,7 +272,7 @@ TEST_F(MessageBoxTest, HelpThatNoBrowserOpenedIsToldInABox) {
   EXPECT_EQ(platform.scriptedShell->opened.size(), 3u);
 }
 
-TEST_F(MessageBoxTest, AFatalBitmapErrorNamesTheFileOnceAndTheRunLogKeepsItsLine) {
+TEST_F(LauncherBoxTest, AFatalBitmapErrorNamesTheFileOnceAndTheRunLogKeepsItsLine) {
   dir.Write("graphics/broken.bmp", CutBitmap());
   const std::string file = plat::ResolvePath(GraphicsDir + "broken.bmp");
   const std::string message = "BMPのビットイメージの読み込みに失敗しました in TK5GL2D8BitsTableEffectSurface.Load";
@@ -317,8 +319,9 @@ TEST_F(MessageBoxTest, AFatalBitmapErrorNamesTheFileOnceAndTheRunLogKeepsItsLine
       EXPECT_EQ(BoxLines()[0].rfind("BMPのビットイメージ", 0), 0u);
       EXPECT_EQ(BoxButtons(), V{"OK"});
       EXPECT_FALSE(minimizedDuringBox) << "the box is drawn before the window is minimised";
+      // Out of full screen into the box, which the program ends on.
       V modes = ModeChanges();
-      ASSERT_GE(modes.size(), 2u);
+      ASSERT_EQ(modes.size(), 2u);
       EXPECT_EQ(modes[0].rfind("fullscreen:", 0), 0u) << modes[0];
       EXPECT_EQ(modes[1], BoxMode());
     }

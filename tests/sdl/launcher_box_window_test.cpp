@@ -32,7 +32,7 @@ void Push(SDL_Window* w, Uint32 type, int x, int y, SDL_Keycode sym = 0, SDL_Sca
   SDL_PushEvent(&ev);
 }
 
-TEST(MessageBoxInTheWindow, ShowsTheBoxAnswersAClickOrEnterAndGivesTheWindowBack) {
+TEST(LauncherBoxInTheWindow, ShowsTheBoxAnswersAClickOrEnterAndGivesTheWindowBack) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display server";
   sdl_test::PrepareSdl();
   std::string error;
@@ -44,7 +44,7 @@ TEST(MessageBoxInTheWindow, ShowsTheBoxAnswersAClickOrEnterAndGivesTheWindowBack
   ASSERT_TRUE(display->ChangeWindowMode(268, 160));
   SDL_Window* w = display->Window();
 
-  TMessageBox box(*platform);
+  TLauncherMessageBox box(*platform);
   int waits = 0, shownW = 0, shownH = 0;
   std::vector<uint32_t> shown;
   box.beforeWait = [&] {
@@ -58,8 +58,8 @@ TEST(MessageBoxInTheWindow, ShowsTheBoxAnswersAClickOrEnterAndGivesTheWindowBack
       Push(w, SDL_KEYDOWN, 0, 0, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);  // never hang
     }
   };
-  EXPECT_EQ(box.ShowInWindow(plat::Cp932("確認"), plat::Cp932("ハイスコアをクリアしますか？"), TMessageBox::Buttons::YesNo),
-            TMessageBox::Answer::No);
+  EXPECT_EQ(box.ShowInWindow(plat::Cp932("確認"), plat::Cp932("ハイスコアをクリアしますか？"), TLauncherMessageBox::Buttons::YesNo),
+            TLauncherMessageBox::Answer::No);
   EXPECT_LT(waits, 500);
   EXPECT_EQ(shownW, box.Width());
   EXPECT_EQ(shownH, box.Height());
@@ -79,8 +79,8 @@ TEST(MessageBoxInTheWindow, ShowsTheBoxAnswersAClickOrEnterAndGivesTheWindowBack
     if (++waits == 1) Push(w, SDL_KEYDOWN, 0, 0, SDLK_RETURN, SDL_SCANCODE_RETURN);
     else if (waits > 500) Push(w, SDL_KEYDOWN, 0, 0, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
   };
-  EXPECT_EQ(box.ShowInWindow("", plat::Cp932("そのキーは登録できません。"), TMessageBox::Buttons::YesNo),
-            TMessageBox::Answer::Yes)
+  EXPECT_EQ(box.ShowInWindow("", plat::Cp932("そのキーは登録できません。"), TLauncherMessageBox::Buttons::YesNo),
+            TLauncherMessageBox::Answer::Yes)
       << "Enter answers the first button";
   EXPECT_LT(waits, 500);
   k5::SetTextRenderer(nullptr);
