@@ -3,6 +3,7 @@
 // played back by feeding the recorded input to the player's key manager with
 // the recorded steps forced on the world.
 #include <algorithm>
+#include <random>
 
 #include "actors/playerUni.h"
 #include "actors/scoreUni.h"
@@ -10,7 +11,6 @@
 #include "engine/ArrayControler.h"
 #include "engine/gameClass.h"
 #include "engine/globalUni.h"
-#include "engine/RandomTable.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
@@ -44,6 +44,7 @@ void TTATPlayer::StartRecording() {
   Header.StartPos[1] = EntryPos[1];
   Header.StartPos[2] = EntryPos[2];
   Header.Version = ReplayVersion;
+  Header.Level = ReplayLevelByte(LevelFactor);
   FrameIndex = 0;
   Playing = false;
   Recording = true;
@@ -68,6 +69,9 @@ void TTATPlayer::RecordFrame() {
   }
   const plat::StateSet s = GameDI != nullptr ? GameDI->States() : plat::StateSet{};
   Keys->Update(s, Now());
+  // Beyond the longest play a file holds the recording stops growing (its
+  // playback then ends there, as after an Escape).
+  if (Frames.size() > size_t(kMaxReplayFrames)) return;
   TReplayFrame f;
   f.Input = s;
   f.Step = Delta;
@@ -114,7 +118,7 @@ void TTATPlayer::OnDeath() {
 void TTATPlayer::WriteReplay() {
   if (!Recording || Playing) return;
   const int32_t recorded = int32_t(Frames.size());
-  Header.FrameCount = recorded > 0 ? recorded - 1 : 0;
+  Header.FrameCount = std::min(recorded > 0 ? recorded - 1 : 0, kMaxReplayFrames);
   Header.Reserved12 = 0;
   Header.EndClock = List != nullptr ? List->Time : 0;
   Header.Score = Score;
@@ -131,6 +135,8 @@ void TTATPlayer::WriteReplay() {
 
 void TTATPlayer::BeforeFree() {
   WriteReplay();
+  if (LevelApplied) LevelFactor = SavedLevelFactor;
+  LevelApplied = false;
   ClearFrames();
   if (ShowPad != nullptr) ShowPad->Player = nullptr;
   ShowPad = nullptr;
@@ -175,7 +181,8 @@ void TTATPlayer::LoadReplay(const std::string& path) {
   // the animation: the replay is refused.
   const bool badStep = std::any_of(Frames.begin(), Frames.end(),
                                    [](const TReplayFrame& f) { return f.Step < 0 || f.Step > 80; });
-  if (Header.Character < 0 || Header.Character >= kCharRows || badStep || !IsBareFileName(Header.MapName)) {
+  if (Header.Character < 0 || Header.Character >= kCharRows || badStep || !IsBareFileName(Header.MapName) ||
+      Header.Level > kGameLevels) {
     WriteLog("ERR:Replay holds values out of range: " + path);
     ClearFrames();
     FailLoad();
@@ -198,6 +205,13 @@ void TTATPlayer::LoadReplay(const std::string& path) {
   Playing = true;
   Recording = false;
   List->FixedDelta = true;
+  // The enemies take their timings from the recorded difficulty (a file
+  // without one plays at the current setting); BeforeFree restores it.
+  if (Header.Level != 0) {
+    if (!LevelApplied) SavedLevelFactor = LevelFactor;
+    LevelApplied = true;
+    LevelFactor = GameLevelFactor(Header.Level - 1);
+  }
   SetupCharacter(Header.Character);
   // The gauge starts full for the recorded character's rate.
   GaugeBase = plat::WrapSub(LastAnimate, plat::WrapMul(GaugeMax, GaugeRate));
@@ -218,8 +232,12 @@ void TTATPlayer::PlayRandomReplay() {
     if (ModeStack != nullptr) ModeStack->Push(gmTitle);
     return;
   }
-  const int32_t i = RuntimeRandom(int32_t(names.size()));
-  const std::string path = SaveDir + names[size_t(i)];
+  // Not the runtime generator: it was re-seeded with the world, so it would
+  // pick the same file every time, and the simulation's generators stay as
+  // they are.
+  std::random_device source;
+  const size_t i = std::uniform_int_distribution<size_t>(0, names.size() - 1)(source);
+  const std::string path = SaveDir + names[i];
   WriteLog("Qel Replay @ " + path);
   LoadReplay(path);
 }

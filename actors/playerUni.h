@@ -121,6 +121,7 @@ class TCustomPlayer : public TChara {
   std::unique_ptr<TObjectCompiler> Compiler;
   TRect FaceRect{};
   int32_t PlayerNo = 0;
+  int32_t CharacterRow = 0;  // the character row set up last (the panel's name)
   int32_t Kills = 0;
   std::array<bool, 256> Learned{};
   TInfoClass* Info = nullptr;     // owned by the world
@@ -189,4 +190,7 @@ class TTATPlayer : public TNormalPlayer {
 
  private:
   void FailLoad();
+  // The difficulty in force before a playback applied the recorded one.
+  bool LevelApplied = false;
+  float SavedLevelFactor = 1.0f;
 };

@@ -148,7 +148,7 @@ void TInfoClass::Draw() {
       TK5Canvas* c = compose->GetCanvas();
       if (c != nullptr) {
         c->SetFontSize(8);
-        TextOutBordered(c, 70, 3, CharName(SelectedChara), 0x000000, 0xCCCCCC, 0);
+        TextOutBordered(c, 70, 3, CharName(p.CharacterRow), 0x000000, 0xCCCCCC, 0);
       }
     }
   }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
+#include "engine/RandomTable.h"
 #include "engine/ReplayFile.h"
 #include "platform/Cp932.h"
 #include "tests/actors/PlayerFixture.h"
@@ -190,19 +192,25 @@ TEST_F(ReplayTest, RandomDemoPick) {
     LiveFrame(Keys({}), 16);
     EndWorld();
   }
-  // A new world re-seeds the runtime generator: the same folder gives the same pick.
-  std::string picks[2];
-  for (std::string& pick : picks) {
+  // Each new world re-seeds the runtime generator, yet the picks differ from
+  // world to world, and the pick draws from neither of the simulation's generators.
+  std::set<std::string> picks;
+  for (int i = 0; i < 24; ++i) {
     game.Finished = false;
     MakeWorld();
+    const uint32_t seed = RandSeed;
+    const int32_t index = w->RandomIndex;
     p->PlayRandomReplay();
     EXPECT_TRUE(p->Playing);
+    EXPECT_EQ(RandSeed, seed);
+    EXPECT_EQ(w->RandomIndex, index);
     const std::string log = env.RunLog();
-    pick = log.substr(log.rfind("Qel Replay @ "));
+    const std::string line = log.substr(log.rfind("Qel Replay @ "));
+    picks.insert(line.substr(0, line.find(".rec") + 4));
     EndWorld();
   }
-  EXPECT_EQ(picks[0], picks[1]);
-  EXPECT_NE(picks[0].find(".rec"), std::string::npos);
+  // Four files, 24 picks: all alike has a chance of 4 in 4^24.
+  EXPECT_GT(picks.size(), 1u);
 }
 
 }  // namespace
