@@ -3,6 +3,8 @@
 // played back by feeding the recorded input to the player's key manager with
 // the recorded steps forced on the world.
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <random>
 
 #include "actors/playerUni.h"
@@ -17,6 +19,25 @@
 #include "platform/Files.h"
 
 using plat::Cp932;
+
+namespace {
+
+// An index below n from a source that differs from run to run. Not the
+// runtime generator: the world has just re-seeded it, so it would pick the
+// same file every time, and the simulation's generators stay untouched.
+size_t DemoPick(size_t n) {
+  uint64_t seed = 0;
+  try {
+    std::random_device device;
+    seed = (uint64_t(device()) << 32) ^ device();
+  } catch (const std::exception&) {
+    seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  std::mt19937_64 source(seed);
+  return std::uniform_int_distribution<size_t>(0, n - 1)(source);
+}
+
+}  // namespace
 
 TTATPlayer::TTATPlayer(TMoverList* list) : TNormalPlayer(list) {}
 
@@ -232,12 +253,7 @@ void TTATPlayer::PlayRandomReplay() {
     if (ModeStack != nullptr) ModeStack->Push(gmTitle);
     return;
   }
-  // Not the runtime generator: it was re-seeded with the world, so it would
-  // pick the same file every time, and the simulation's generators stay as
-  // they are.
-  std::random_device source;
-  const size_t i = std::uniform_int_distribution<size_t>(0, names.size() - 1)(source);
-  const std::string path = SaveDir + names[i];
+  const std::string path = SaveDir + names[DemoPick(names.size())];
   WriteLog("Qel Replay @ " + path);
   LoadReplay(path);
 }

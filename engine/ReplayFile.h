@@ -58,8 +58,9 @@ void WriteReplayFile(const std::string& path, const TReplayHeader& header, const
 // 12 and EndClock are zeroed after reading, as the player does. Throws
 // plat::EFOpenError when the file cannot be opened and EReplayError when its
 // content is not a whole replay: a frame count that is negative, beyond
-// kMaxReplayFrames or beyond what the file's size can hold is refused before
-// anything is inflated or allocated for the frames.
+// kMaxReplayFrames or beyond what the file's size can hold is refused right
+// after the header, before any frame is inflated or allocated; a file larger
+// than any replay is not read.
 struct TReplayData {
   TReplayHeader Header;
   std::vector<TReplayFrame> Frames;
