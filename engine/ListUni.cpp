@@ -156,12 +156,16 @@ void TSoundList::PlaySoundFreq(const std::string& name, float ratio) {
 void TSoundList::PlayBGM(const std::string& name) {
   if (!BGMOpt || !plat::FileExists(MusicDir + name)) return;
   if (plat::UpperAscii(currentMusic_) == plat::UpperAscii(name)) return;
+  const std::string playing = currentMusic_;
   currentMusic_ = name;
   plat::IWave* wave = nullptr;
   try {
     wave = GetBGM(name);
   } catch (const std::exception&) {
     WriteLog(plat::Cp932("ERR:BGMファイル") + name + plat::Cp932("が読み込めません"));
+    // Channel 0 goes on with the music before: it stays the current one, so
+    // asking for it does not restart it, and the broken name is tried again.
+    currentMusic_ = playing;
     return;
   }
   plat::ISoundChannel* ch = GameDS ? GameDS->Channel(0) : nullptr;

@@ -189,14 +189,12 @@ void StretchRows(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src
   uint32_t sw = uint32_t(src->GetWidth()), sh = uint32_t(src->GetHeight());
   int32_t v = sy16;
   for (int32_t r = 0; r < d.H; ++r) {
-    uint32_t sy = uint32_t(v) >> 16;
-    if (clampSamples && sy >= sh) sy = int32_t(v) < 0 ? 0 : sh - 1;
+    const uint32_t sy = clampSamples ? HeldTexel(v, sh) : uint32_t(v) >> 16;
     const uint8_t* srow = sbits + rows[sy];
     uint8_t* drow = Row(dest, d.Y + r) + int64_t(d.X) * 3;
     int32_t u = sx16;
     for (int32_t i = 0; i < d.W; ++i) {
-      uint32_t sx = uint32_t(u) >> 16;
-      if (clampSamples && sx >= sw) sx = int32_t(u) < 0 ? 0 : sw - 1;
+      const uint32_t sx = clampSamples ? HeldTexel(u, sw) : uint32_t(u) >> 16;
       PutSrc<K, E>(drow + i * 3, srow + sx * 3, p);
       u = WrapAdd(u, du);
     }
@@ -230,10 +228,8 @@ void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSur
       continue;
     }
     for (int32_t i = 0; i < n; ++i, d += 3) {
-      int64_t tu = int64_t(uint32_t(u) >> 16), tv = int64_t(uint32_t(v) >> 16);
       // Samples beyond the source (degenerate corners) are held at its edge.
-      if (tu >= sw) tu = int32_t(u) < 0 ? 0 : sw - 1;
-      if (tv >= sh) tv = int32_t(v) < 0 ? 0 : sh - 1;
+      const int64_t tu = HeldTexel(u, uint32_t(sw)), tv = HeldTexel(v, uint32_t(sh));
       PutSrc<K, E>(d, sbits + rows[size_t(tv)] + tu * 3, p);
       u = WrapAdd(u, du);
       v = WrapAdd(v, dv);

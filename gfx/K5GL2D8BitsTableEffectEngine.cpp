@@ -541,8 +541,7 @@ void StretchRows(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src
   uint32_t sw = uint32_t(src->GetWidth()), sh = uint32_t(src->GetHeight());
   int32_t v = sy16;
   for (int32_t r = 0; r < d.H; ++r) {
-    uint32_t sy = uint32_t(v) >> 16;
-    if (clampSamples && sy >= sh) sy = int32_t(v) < 0 ? 0 : sh - 1;
+    const uint32_t sy = clampSamples ? HeldTexel(v, sh) : uint32_t(v) >> 16;
     const uint8_t* srow = sbits + rows[sy];
     uint8_t* drow = dbits + drows[d.Y + r] + d.X;
     int32_t u = sx16;
@@ -553,9 +552,7 @@ void StretchRows(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src
       }
     } else {
       for (int32_t i = 0; i < d.W; ++i) {
-        uint32_t sx = uint32_t(u) >> 16;
-        if (sx >= sw) sx = int32_t(sx) < 0 ? 0 : sw - 1;
-        PutSrc<K, Table>(drow + i, srow[sx], key, color, T);
+        PutSrc<K, Table>(drow + i, srow[HeldTexel(u, sw)], key, color, T);
         u = WrapAdd(u, du);
       }
     }
@@ -604,10 +601,7 @@ void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSur
       }
     } else {
       for (int32_t i = 0; i < n; ++i) {
-        int64_t tu = int64_t(uint32_t(u) >> 16), tv = int64_t(uint32_t(v) >> 16);
-        if (tu >= sw) tu = int32_t(u) < 0 ? 0 : sw - 1;
-        if (tv >= sh) tv = int32_t(v) < 0 ? 0 : sh - 1;
-        PutSrc<K, Table>(d + i, sbits[rows[size_t(tv)] + tu], key, color, T);
+        PutSrc<K, Table>(d + i, sbits[rows[HeldTexel(v, uint32_t(sh))] + HeldTexel(u, uint32_t(sw))], key, color, T);
         u = WrapAdd(u, du);
         v = WrapAdd(v, dv);
       }

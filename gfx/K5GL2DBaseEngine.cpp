@@ -275,35 +275,42 @@ void TK5GL2DBaseEngine::SetColorKeyFromTopLeft(TK5GL2DSurface* s) {
 bool TK5GL2DBaseEngine::ClipBlit(TK5GL2DSurface* dest, int32_t& x, int32_t& y, TK5GL2DSurface* src,
                                  TK5XYWHRect& r, uint8_t flags) {
   CutToSource(src, r);
-  TRect c = dest->GetClipRect();
+  // Clipping only shrinks the source: an empty cut source draws nothing. The
+  // rest is worked in 64 bits, so no position or size of the 32-bit range
+  // wraps; what survives lies inside both surfaces.
+  if (r.W <= 0 || r.H <= 0) return false;
+  const TRect c = dest->GetClipRect();
+  int64_t dx = x, dy = y, sx = r.X, sy = r.Y, sw = r.W, sh = r.H;
   if (!(flags & dfMirror)) {
-    if (x < c.Left) {
-      int32_t k = WrapSub(c.Left, x);
-      r.X = WrapAdd(r.X, k);
-      r.W = WrapSub(r.W, k);
-      x = c.Left;
+    if (dx < c.Left) {
+      const int64_t k = c.Left - dx;
+      sx += k;
+      sw -= k;
+      dx = c.Left;
     }
-    if (int64_t(x) + r.W > c.Right) r.W = WrapSub(c.Right, x);
+    if (dx + sw > c.Right) sw = c.Right - dx;
   } else {
-    if (x < c.Left) {
-      int32_t k = WrapSub(c.Left, x);
-      r.W = WrapSub(r.W, k);
-      x = c.Left;
+    if (dx < c.Left) {
+      sw -= c.Left - dx;
+      dx = c.Left;
     }
-    if (int64_t(x) + r.W > c.Right) {
-      int32_t e = int32_t(int64_t(x) + r.W - c.Right);
-      r.X = WrapAdd(r.X, e);
-      r.W = WrapSub(c.Right, x);
+    if (dx + sw > c.Right) {
+      sx += dx + sw - c.Right;
+      sw = c.Right - dx;
     }
   }
-  if (y < c.Top) {
-    int32_t k = WrapSub(c.Top, y);
-    r.Y = WrapAdd(r.Y, k);
-    r.H = WrapSub(r.H, k);
-    y = c.Top;
+  if (dy < c.Top) {
+    const int64_t k = c.Top - dy;
+    sy += k;
+    sh -= k;
+    dy = c.Top;
   }
-  if (int64_t(y) + r.H > c.Bottom) r.H = WrapSub(c.Bottom, y);
-  return r.W > 0 && r.H > 0;
+  if (dy + sh > c.Bottom) sh = c.Bottom - dy;
+  if (sw <= 0 || sh <= 0) return false;
+  x = int32_t(dx);
+  y = int32_t(dy);
+  r = TK5XYWHRect{int32_t(sx), int32_t(sy), int32_t(sw), int32_t(sh)};
+  return true;
 }
 
 void TK5GL2DBaseEngine::Draw(TK5GL2DSurface* dest, int32_t x, int32_t y, TK5GL2DSurface* src,
@@ -325,40 +332,46 @@ bool TK5GL2DBaseEngine::ClipStretch(TK5GL2DSurface* dest, TK5XYWHRect& d, TK5GL2
   CutToSource(src, s);
   // An empty cut source has nothing to sample.
   if (s.W <= 0 || s.H <= 0) return false;
-  TRect c = dest->GetClipRect();
+  const TRect c = dest->GetClipRect();
   // The scale is kept in single precision.
-  float sx = float((long double)s.W / (long double)d.W);
-  float sy = float((long double)s.H / (long double)d.H);
-  s.X = WrapMul(s.X, kOne);
-  s.Y = WrapMul(s.Y, kOne);
+  const float sx = float((long double)s.W / (long double)d.W);
+  const float sy = float((long double)s.H / (long double)d.H);
+  // Target positions and sizes in 64 bits: none of the 32-bit range wraps.
+  // The 16.16 source start stays 32-bit (the cut source lies in its surface).
+  int64_t dx = d.X, dy = d.Y, dw = d.W, dh = d.H;
+  int32_t su = WrapMul(s.X, kOne), sv = WrapMul(s.Y, kOne);
   if (!(flags & dfMirror)) {
-    if (d.X < c.Left) {
-      int32_t k = WrapSub(c.Left, d.X);
-      d.W = WrapSub(d.W, k);
-      s.X = WrapAdd(s.X, SafeTrunc((long double)k * (long double)sx * 65536.0L));
-      d.X = c.Left;
+    if (dx < c.Left) {
+      const int64_t k = c.Left - dx;
+      dw -= k;
+      su = WrapAdd(su, SafeTrunc((long double)k * (long double)sx * 65536.0L));
+      dx = c.Left;
     }
   } else {
-    s.X = WrapSub(WrapAdd(s.X, WrapMul(s.W, kOne)), 1);
-    if (d.X < c.Left) {
-      int32_t k = WrapSub(c.Left, d.X);
-      s.X = WrapSub(s.X, SafeTrunc((long double)k * (long double)sx * 65536.0L));
-      d.W = WrapSub(d.W, k);
-      d.X = c.Left;
+    su = WrapSub(WrapAdd(su, WrapMul(s.W, kOne)), 1);
+    if (dx < c.Left) {
+      const int64_t k = c.Left - dx;
+      su = WrapSub(su, SafeTrunc((long double)k * (long double)sx * 65536.0L));
+      dw -= k;
+      dx = c.Left;
     }
   }
-  if (int64_t(d.X) + d.W > c.Right) d.W = WrapSub(c.Right, d.X);
-  if (d.Y < c.Top) {
-    int32_t k = WrapSub(c.Top, d.Y);
-    d.H = WrapSub(d.H, k);
-    s.Y = WrapAdd(s.Y, SafeTrunc((long double)k * (long double)sy * 65536.0L));
-    d.Y = c.Top;
+  if (dx + dw > c.Right) dw = c.Right - dx;
+  if (dy < c.Top) {
+    const int64_t k = c.Top - dy;
+    dh -= k;
+    sv = WrapAdd(sv, SafeTrunc((long double)k * (long double)sy * 65536.0L));
+    dy = c.Top;
   }
-  if (int64_t(d.Y) + d.H > c.Bottom) d.H = WrapSub(c.Bottom, d.Y);
+  if (dy + dh > c.Bottom) dh = c.Bottom - dy;
   du = SafeTrunc((long double)sx * 65536.0L);
   if (flags & dfMirror) du = plat::WrapNeg(du);
   dv = SafeTrunc((long double)sy * 65536.0L);
-  return d.W > 0 && d.H > 0;
+  if (dw <= 0 || dh <= 0) return false;
+  d = TK5XYWHRect{int32_t(dx), int32_t(dy), int32_t(dw), int32_t(dh)};
+  s.X = su;
+  s.Y = sv;
+  return true;
 }
 
 void TK5GL2DBaseEngine::StretchDraw(TK5GL2DSurface* dest, const TK5XYWHRect& destRect, TK5GL2DSurface* src,

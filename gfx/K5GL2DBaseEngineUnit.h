@@ -167,6 +167,14 @@ class TK5GL2DBaseEngine : public TK5GL2DEngine {
                    uint8_t flags);
 };
 
+// Texel index of a 16.16 coordinate, held at the source's edge when it lies
+// outside: a negative coordinate gives the first texel, one past the end the last.
+inline uint32_t HeldTexel(int32_t c, uint32_t size) {
+  const uint32_t t = uint32_t(c) >> 16;
+  if (t < size) return t;
+  return c < 0 ? 0 : size - 1;
+}
+
 // One row of a texture span, as every pixel format draws it: the texel steps
 // (divided towards zero by the row's width), the first texel (one step back
 // on a falling or flat-but-falling coordinate) and the row cut to the clip

@@ -1,19 +1,15 @@
 // The replay reader refuses damaged files with its own error, never crashes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-#include <unistd.h>
-
 #include "engine/ReplayFile.h"
+#include "tests/support/TempDir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/sb_replay_fuzz_" + std::to_string(getpid()) + ".rec";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  static testing_support::TempDir dir;  // removed at exit
+  static const std::string path = dir / "RE_000.rec";
+  dir.Write("RE_000.rec", std::string(reinterpret_cast<const char*>(data), size));
   try {
     ReadReplayFile(path);
   } catch (const EReplayError&) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Cp932.h"
+#include "shell/BackGround.h"
 #include "shell/SelectObjects.h"
 #include "shell/selectUni.h"
 #include "tests/engine/WorldFixture.h"
@@ -55,9 +56,19 @@ TEST_F(SelectTest, WorldHoldsTheObjectsInOrderAndTheChooserAddsCardAndPreview) {
   EXPECT_EQ(CurrentGame, mode.get());
   std::vector<TMover*>& items = mode->Movers->Items;
   ASSERT_EQ(items.size(), 6u);
+  // Appended as title, panel, (the chooser's card and preview,) chooser,
+  // background; the creation's frame step then sorts by z + height + layer:
+  // title 32, panel 130, card 130, preview 100,092, chooser 200, background
+  // -99,660, exchanged in place, which gives this order.
+  EXPECT_NE(dynamic_cast<TRotZoomer*>(items[0]), nullptr);
+  EXPECT_NE(dynamic_cast<TPSelect*>(items[1]), nullptr);
+  EXPECT_NE(dynamic_cast<TPlayerPanel*>(items[2]), nullptr);
+  EXPECT_NE(dynamic_cast<TPlayerPlay*>(items[3]), nullptr);
+  EXPECT_NE(dynamic_cast<TPlayerFace*>(items[4]), nullptr);
+  EXPECT_NE(dynamic_cast<THuman*>(items[5]), nullptr);
   EXPECT_NE(Chooser(), nullptr);
-  EXPECT_NE(Chooser()->Panel, nullptr);
-  EXPECT_NE(Chooser()->Preview, nullptr);
+  EXPECT_EQ(Chooser()->Panel, items[2]);
+  EXPECT_EQ(Chooser()->Preview, items[5]);
 }
 
 TEST_F(SelectTest, RightFiveTimesEndsAtThreeWithFiveSoundsAndRestarts) {

@@ -81,11 +81,21 @@ TEST_F(StoryTest, SpawningUpToTheLimitWithKeysBossAndHalvedHealth) {
   EXPECT_EQ(Count(w, isEnemy), 2);
   EXPECT_EQ(w.SpawnLines.size(), 2u);  // the missing file and the blank line were consumed on the way
   EXPECT_EQ(w.EnemiesToAppear, 3);     // two appeared; the missing file changed nothing
+  // Each spawned enemy has half its data file's maximum HP (at least 10 before
+  // halving), as maximum and as current HP; the zako2 line gave its item.
+  auto halved = [&](const char* file) {
+    const uint32_t fromFile = mode.Enemies->FindByName(file)->Data.MaxHP;
+    return int32_t(std::max<uint32_t>(fromFile, 10) / 2);
+  };
+  std::vector<std::string> items;
   for (TMover* m : w.Items)
     if (auto* e = dynamic_cast<TEnemy*>(m)) {
+      items.push_back(e->ItemName);
+      EXPECT_EQ(e->MaxHP, halved(e->ItemName == "meat" ? "zako2.edf" : "zako1.edf"));
       EXPECT_EQ(e->HP, e->MaxHP);
       EXPECT_GT(e->HP, 0);
     }
+  EXPECT_EQ(items, (std::vector<std::string>{"", "meat"}));
   // The boss comes when one enemy is left to appear.
   w.EnemiesToAppear = 1;
   w.EnemiesAlive = 0;

@@ -24,4 +24,7 @@ void GenerateEnemies(const std::string& root);         // enemy/*.edf, the boss 
 // Every generator in order.
 void GenerateAll(const std::string& root);
 
+// Seeds of the fuzz targets under dir (with a trailing '/'), one folder each.
+void GenerateFuzzCorpus(const std::string& dir);
+
 }  // namespace datagen
