@@ -15,6 +15,29 @@
 namespace plat {
 namespace {
 
+FileCallCounts gCalls;
+
+int CountedStat(const char* p, struct stat* st) {
+  ++gCalls.stats;
+  return ::stat(p, st);
+}
+int CountedLstat(const char* p, struct stat* st) {
+  ++gCalls.stats;
+  return ::lstat(p, st);
+}
+int CountedOpen(const char* p, int flags, mode_t mode = 0) {
+  ++gCalls.opens;
+  return ::open(p, flags, mode);
+}
+int CountedFstat(int fd, struct stat* st) {
+  ++gCalls.stats;
+  return ::fstat(fd, st);
+}
+DIR* CountedOpendir(const char* p) {
+  ++gCalls.listings;
+  return ::opendir(p);
+}
+
 std::vector<std::string> SplitComponents(std::string_view p) {
   std::vector<std::string> parts;
   std::string cur;
@@ -38,12 +61,12 @@ std::vector<std::string> SplitComponents(std::string_view p) {
 
 bool Exists(const std::string& p) {
   struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
+  return CountedLstat(p.c_str(), &st) == 0;
 }
 
 }  // namespace
 
-std::string ResolvePath(std::string_view path) {
+std::string ResolveImpl(std::string_view path) {
   std::vector<std::string> parts = SplitComponents(path);
   bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
   std::string out = absolute ? "/" : "";
@@ -71,34 +94,42 @@ std::string ResolvePath(std::string_view path) {
   return out;
 }
 
+std::string ResolvePath(std::string_view path) {
+  ++gCalls.tests;
+  return ResolveImpl(path);
+}
+
 bool FileExists(std::string_view path) {
+  ++gCalls.tests;
   struct stat st;
-  return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return CountedStat(ResolveImpl(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(std::string_view path) {
+  ++gCalls.tests;
   struct stat st;
-  return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return CountedStat(ResolveImpl(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CreateDirectory(std::string_view path) {
-  std::string p = ResolvePath(path);
+  std::string p = ResolveImpl(path);
   if (::mkdir(p.c_str(), 0777) == 0) return true;
   return DirectoryExists(p);
 }
 
 int64_t FileSize(std::string_view path) {
+  ++gCalls.tests;
   struct stat st;
-  if (::stat(ResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (CountedStat(ResolveImpl(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return st.st_size;
 }
 
 std::vector<uint8_t> ReadWholeFile(std::string_view path) {
-  std::string p = ResolvePath(path);
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string p = ResolveImpl(path);
+  int fd = CountedOpen(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EFOpenError("Cannot open file \"" + std::string(path) + "\". " + std::strerror(errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (CountedFstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw EFOpenError("Cannot open file \"" + std::string(path) + "\". Not a regular file");
   }
@@ -120,8 +151,8 @@ std::vector<uint8_t> ReadWholeFile(std::string_view path) {
 }
 
 bool AppendToFile(std::string_view path, std::string_view bytes) {
-  std::string p = ResolvePath(path);
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  std::string p = ResolveImpl(path);
+  int fd = CountedOpen(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const char* d = bytes.data();
   size_t left = bytes.size();
@@ -141,9 +172,9 @@ bool AppendToFile(std::string_view path, std::string_view bytes) {
 }
 
 void WriteFileAtomic(std::string_view path, const void* data, size_t size) {
-  std::string p = ResolvePath(path);
+  std::string p = ResolveImpl(path);
   std::string tmp = p + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = CountedOpen(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw EFOpenError("Cannot create file \"" + std::string(path) + "\". " + std::strerror(errno));
   const char* d = static_cast<const char*>(data);
   size_t left = size;
@@ -167,15 +198,15 @@ void WriteFileAtomic(std::string_view path, const void* data, size_t size) {
   }
 }
 
-bool RemoveFile(std::string_view path) { return ::unlink(ResolvePath(path).c_str()) == 0; }
+bool RemoveFile(std::string_view path) { return ::unlink(ResolveImpl(path).c_str()) == 0; }
 
 std::vector<DirEntry> ListDirectory(std::string_view dir) {
   std::vector<DirEntry> out;
   std::string d(dir.empty() ? "." : dir);
-  DIR* h = ::opendir(d.c_str());
+  DIR* h = CountedOpendir(d.c_str());
   if (!h) {
-    std::string r = ResolvePath(dir);
-    if (r != d) h = ::opendir(r.c_str());
+    std::string r = ResolveImpl(dir);
+    if (r != d) h = CountedOpendir(r.c_str());
     if (!h) return out;
     d = r;
   }
@@ -185,7 +216,7 @@ std::vector<DirEntry> ListDirectory(std::string_view dir) {
     de.name = e->d_name;
     struct stat st;
     std::string full = d + (d.back() == '/' ? "" : "/") + de.name;
-    de.isDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    de.isDirectory = CountedStat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     out.push_back(std::move(de));
   }
   ::closedir(h);
@@ -195,6 +226,8 @@ std::vector<DirEntry> ListDirectory(std::string_view dir) {
   });
   return out;
 }
+
+FileCallCounts FileCalls() { return gCalls; }
 
 std::string ExecutableDir() {
   char buf[4096];

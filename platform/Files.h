@@ -44,4 +44,15 @@ std::vector<DirEntry> ListDirectory(std::string_view dir);
 // Folder of the running executable, with a trailing '/'.
 std::string ExecutableDir();
 
+// File-system calls made by this module since the program started (for
+// benchmarks): the tests asked of it (existence, size, path resolution),
+// and the system calls they cost: stat family, opens, folder listings read.
+struct FileCallCounts {
+  uint64_t tests = 0;
+  uint64_t stats = 0;
+  uint64_t opens = 0;
+  uint64_t listings = 0;
+};
+FileCallCounts FileCalls();
+
 }  // namespace plat
