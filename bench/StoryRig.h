@@ -4,7 +4,10 @@
 // clock, and a scripted input that walks the first stage's start map into
 // its arena and fights there.
 #pragma once
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -156,6 +159,24 @@ class StoryRig {
     ShowFPS = true;
     DrawEnabled = true;
     RandSeed = 0;
+    // A first play writes the palette and effect caches; then the folders
+    // are dated back, as in a game folder installed a while ago (the file
+    // resolver reads a folder again until it has been quiet for 2 s).
+    mode = std::make_unique<TStory1Mode>();
+    mode.reset();
+    stack.Clear();
+    Settle();
+  }
+  // Dates the game folder and its folders ten seconds back.
+  void Settle() const {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct timespec times[2] = {now, now};
+    times[0].tv_sec -= 10;
+    times[1].tv_sec -= 10;
+    utimensat(AT_FDCWD, dir.c_str(), times, 0);
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.is_directory()) utimensat(AT_FDCWD, e.path().c_str(), times, 0);
   }
   ~StoryRig() {
     mode.reset();
