@@ -200,33 +200,55 @@ void TMAP::LoadMap(const std::string& fileName) {
     WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("はファイル名として使えません"));
     throw plat::EInOutError("I/O error: not a map file name: " + fileName);
   }
-  // Everything is read and built into temporaries first: an exception leaves
-  // the previous map whole.
-  std::vector<uint8_t> raw(kMapBlockSize);
-  ReadFileBlock(raw.data(), int32_t(kMapBlockSize), MapDir + fileName, 0);
-  auto block = std::make_unique<TMapBlock>();
-  DecodeMapBlock(raw.data(), *block);
-  for (std::string& target : block->ExitTargets) CheckName(target, fileName, "出口");
-  CheckName(block->MusicName, fileName, "曲");
-  std::string chipName = block->ChipSheetName;
+  std::vector<uint8_t> raw;
+  try {
+    raw = plat::ReadWholeFile(MapDir + fileName);
+  } catch (const plat::Exception& e) {
+    throw plat::EInOutError("I/O error: " + e.Message());
+  }
+  LoadFromMemory(fileName, raw.data(), raw.size());
+}
+
+void TMAP::LoadFromMemory(const std::string& fileName, const uint8_t* data, size_t size) {
+  Commit(Prepare(fileName, data, size));
+}
+
+TMAP::Loaded TMAP::Prepare(const std::string& fileName, const uint8_t* data, size_t size) const {
+  if (!IsBareFileName(fileName)) {
+    WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("はファイル名として使えません"));
+    throw plat::EInOutError("I/O error: not a map file name: " + fileName);
+  }
+  if (data == nullptr || size < kMapBlockSize)
+    throw plat::EInOutError("I/O error: read beyond end of file " + MapDir + fileName);
+  // Everything is built into temporaries: an exception leaves the map whole.
+  Loaded out;
+  out.FileName = fileName;
+  out.Block = std::make_unique<TMapBlock>();
+  TMapBlock& block = *out.Block;
+  DecodeMapBlock(data, block);
+  for (std::string& target : block.ExitTargets) CheckName(target, fileName, "出口");
+  CheckName(block.MusicName, fileName, "曲");
+  std::string chipName = block.ChipSheetName;
   if (!CheckName(chipName, fileName, "マップチップ"))
     throw plat::EInOutError("I/O error: not a chip sheet file name in " + fileName);
-  std::unique_ptr<TK5GL2DSurface> sheet;
-  if (Engine != nullptr) sheet = LoadChipSheet(chipName.empty() ? std::string(DefaultChipFile) : chipName + ".bmp");
-
-  auto nav = std::make_unique<TMapNav>();
+  if (Engine != nullptr)
+    out.ChipSheet = LoadChipSheet(chipName.empty() ? std::string(DefaultChipFile) : chipName + ".bmp");
+  out.Nav = std::make_unique<TMapNav>();
   std::array<uint8_t, kMapCellCount> attributes;
-  for (size_t i = 0; i < attributes.size(); ++i) attributes[i] = block->Cells[i].Attribute;
-  nav->Build(attributes);
+  for (size_t i = 0; i < attributes.size(); ++i) attributes[i] = block.Cells[i].Attribute;
+  out.Nav->Build(attributes);
+  return out;
+}
 
-  // Commit.
-  Block = std::move(*block);
-  static_cast<TMapNav&>(*this) = std::move(*nav);
-  if (sheet != nullptr) ChipSheet = std::move(sheet);
-  MapName = fileName;
+void TMAP::Commit(Loaded&& loaded) {
+  if (loaded.Block == nullptr || loaded.Nav == nullptr) return;
+  Block = std::move(*loaded.Block);
+  static_cast<TMapNav&>(*this) = std::move(*loaded.Nav);
+  if (loaded.ChipSheet != nullptr) ChipSheet = std::move(loaded.ChipSheet);
+  MapName = loaded.FileName;
   if (CurrentGame != nullptr) CurrentGame->MapNo = Block.MapNumber;
   RenderTiles();
-  WriteLog(plat::Cp932("マップ") + fileName + plat::Cp932("を読み込みました"));
+  WriteLog(plat::Cp932("マップ") + MapName + plat::Cp932("を読み込みました"));
 }
 
 void TMAP::SetScroll(bool redraw) {
@@ -240,35 +262,16 @@ TMapFileCell TMAP::GetFileCell(int32_t column, int32_t row) const {
   return Block.Cell(column, row);
 }
 
-bool TMAP::ExitTargetUsable(int32_t index) const {
-  const std::string& target = Block.ExitTargets[size_t(index)];
-  if (target.empty() || !IsBareFileName(target)) return false;
-  const std::string path = MapDir + target + ".map";
-  const int64_t size = plat::FileSize(path);
-  if (size < 0) return false;
-  if (size < int64_t(kMapBlockSize)) {
-    WriteLog(plat::Cp932("ERR:マップ") + target + plat::Cp932(".mapが読み込めません"));
-    return false;
-  }
-  return true;
-}
-
-void TMAP::OpenAllExits() {
-  for (int32_t i = 0; i < kMapExitCount; ++i) ExitOpenFlags[size_t(i)] = ExitTargetUsable(i);
-}
+void TMAP::OpenAllExits() { ExitOpenFlags.fill(true); }
 
 void TMAP::UpdateExits(const TProgressTable& progress) {
   const uint8_t mapNo = CurrentGame != nullptr ? static_cast<uint8_t>(CurrentGame->MapNo) : 0;
   for (int32_t i = 0; i < kMapExitCount; ++i) {
     ExitOpenFlags[size_t(i)] = false;
-    if (!ExitTargetUsable(i)) continue;
+    const std::string& target = Block.ExitTargets[size_t(i)];
+    if (target.empty() || !IsBareFileName(target)) continue;
     uint8_t area = 0;
-    try {
-      ReadFileBlock(&area, 1, MapDir + Block.ExitTargets[size_t(i)] + ".map", int32_t(mapofs::AreaNumber));
-    } catch (const plat::Exception&) {
-      WriteLog(plat::Cp932("ERR:マップ") + Block.ExitTargets[size_t(i)] + plat::Cp932(".mapが読み込めません"));
-      continue;
-    }
+    if (plat::ReadFileAt(MapDir + target + ".map", mapofs::AreaNumber, &area, 1) != 1) continue;
     ExitOpenFlags[size_t(i)] = progress[mapNo][area];
   }
 }

@@ -391,6 +391,21 @@ std::vector<uint8_t> ReadWholeFile(std::string_view path) {
   return data;
 }
 
+int64_t ReadFileAt(std::string_view path, uint64_t offset, void* buffer, size_t size) {
+  const std::string p = ResolveImpl(path);
+  const int fd = CountedOpen(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, static_cast<uint8_t*>(buffer) + got, size - got, off_t(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  return int64_t(got);
+}
+
 bool AppendToFile(std::string_view path, std::string_view bytes) {
   std::string p = ResolveImpl(path);
   int fd = CountedOpen(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);

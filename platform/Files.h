@@ -22,6 +22,9 @@ int64_t FileSize(std::string_view path);      // -1 when missing
 
 // Whole file; throws EFOpenError when it cannot be opened or read.
 std::vector<uint8_t> ReadWholeFile(std::string_view path);
+// Reads up to size bytes at offset of a file: the count read, or -1 when the
+// file cannot be opened (never throws).
+int64_t ReadFileAt(std::string_view path, uint64_t offset, void* buffer, size_t size);
 // Appends bytes, creating the file; false on any failure (never throws).
 bool AppendToFile(std::string_view path, std::string_view bytes);
 // Writes a whole file through a temporary file in the same folder, flushed and

@@ -207,7 +207,7 @@ TEST_F(MapTest, NamesFromTheMapFileMustBeBare) {
 TEST_F(MapTest, ExitsFollowTargetFilesAndProgress) {
   TMapBlock start = SampleBlock();
   start.MapNumber = 3;
-  start.ExitTargets = {"", "arena", "nofile", "short", "arena", "", "", ""};
+  start.ExitTargets = {"", "arena", "nofile", "short", "arena", "tiny", "", ""};
   WriteMap("start.map", EncodeMapFile(start, {}, {}));
   TMapBlock arena = SampleBlock();
   arena.AreaNumber = 6;
@@ -215,26 +215,63 @@ TEST_F(MapTest, ExitsFollowTargetFilesAndProgress) {
   std::vector<uint8_t> shortFile = EncodeMapFile(arena, {}, {});
   shortFile.resize(48284);  // holds the area byte, not the whole block
   WriteMap("short.map", shortFile);
+  shortFile.resize(48283);  // ends just before it
+  WriteMap("tiny.map", shortFile);
 
   TMAP map;
   map.LoadMap("start.map");
   EXPECT_EQ(game.MapNo, 3);
+  const size_t logged = LogLines().size();
   auto progress = std::make_unique<TProgressTable>();
   map.UpdateExits(*progress);
   for (int i = 0; i < 8; ++i) EXPECT_FALSE(map.ExitOpen(i)) << i;
   (*progress)[3][6] = true;
   map.UpdateExits(*progress);
-  EXPECT_EQ(map.ExitOpenFlags, (std::array<bool, 8>{false, true, false, false, true, false, false, false}));
+  // The area byte is all the test reads: a target holding it opens, one
+  // without it stays closed, and nothing is logged on the way.
+  EXPECT_EQ(map.ExitOpenFlags, (std::array<bool, 8>{false, true, false, true, true, false, false, false}));
+  EXPECT_EQ(LogLines().size(), logged);
 
+  // Opening all exits sets all eight flags, whatever their targets.
   map.ExitOpenFlags.fill(false);
   map.OpenAllExits();
-  EXPECT_EQ(map.ExitOpenFlags, (std::array<bool, 8>{false, true, false, false, true, false, false, false}));
+  EXPECT_EQ(map.ExitOpenFlags, (std::array<bool, 8>{true, true, true, true, true, true, true, true}));
   EXPECT_FALSE(map.ExitOpen(-1));
   EXPECT_FALSE(map.ExitOpen(8));
-  EXPECT_EQ(LogLines().back(), plat::Cp932("ERR:マップshort.mapが読み込めません"));
+  EXPECT_EQ(LogLines().size(), logged);
 
   map.LoadMap("arena.map");  // the flags survive a load
   EXPECT_TRUE(map.ExitOpen(1));
+}
+
+TEST_F(MapTest, LoadFromMemoryMatchesTheFileAndFailsWhole) {
+  TMapBlock a = SampleBlock();
+  a.Title = "A";
+  a.MapNumber = 4;
+  const std::vector<uint8_t> bytes = EncodeMapFile(a, {}, {"zako1"});
+  TMAP map;
+  map.LoadFromMemory("a.map", bytes.data(), bytes.size());
+  EXPECT_EQ(map.MapName, "a.map");
+  EXPECT_EQ(map.Block, a);
+  EXPECT_EQ(game.MapNo, 4);
+  // Short, or a name that is no bare file name: raises, the map stays.
+  EXPECT_THROW(map.LoadFromMemory("b.map", bytes.data(), kMapBlockSize - 1), plat::EInOutError);
+  EXPECT_THROW(map.LoadFromMemory("../b.map", bytes.data(), bytes.size()), plat::EInOutError);
+  EXPECT_THROW(map.LoadFromMemory("b.map", nullptr, 0), plat::EInOutError);
+  EXPECT_EQ(map.MapName, "a.map");
+  EXPECT_EQ(map.Block, a);
+  // Prepare builds without touching the map; Commit installs.
+  TMapBlock b = a;
+  b.Title = "B";
+  b.MapNumber = 5;
+  const std::vector<uint8_t> other = EncodeMapFile(b, {}, {});
+  TMAP::Loaded loaded = map.Prepare("b.map", other.data(), other.size());
+  EXPECT_EQ(map.Block.Title, "A");
+  EXPECT_EQ(game.MapNo, 4);
+  map.Commit(std::move(loaded));
+  EXPECT_EQ(map.Block.Title, "B");
+  EXPECT_EQ(game.MapNo, 5);
+  EXPECT_EQ(LogLines().back(), plat::Cp932("マップb.mapを読み込みました"));
 }
 
 TEST_F(MapTest, PlacementCountIsClampedToTheFile) {
