@@ -1,5 +1,6 @@
 #include "engine/mapUni.h"
 
+#include <cstring>
 #include <memory>
 
 #include "engine/funcs.h"
@@ -180,13 +181,52 @@ std::unique_ptr<TK5GL2DSurface> TMAP::LoadChipSheet(const std::string& fileName)
 
 void TMAP::RenderTiles() {
   if (Engine == nullptr || MapSurface == nullptr || ChipSheet == nullptr) return;
+  TK5GL2DSurface* sheet = ChipSheet.get();
+  TK5GL2DSurface* picture = MapSurface.get();
   // Not cleared first: a cell without tiles shows what the picture held.
+  // Each chip is the engine's colour-keyed draw (flags 0) of a 16 x 16 cell;
+  // when every chip lies inside both 8-bit pictures and the picture is not
+  // clipped, the rows are copied here directly, with the same result.
+  const TRect clip = picture->GetClipRect();
+  const bool direct = sheet->HasPixelStore() && picture->HasPixelStore() && sheet->GetBitCount() == 8 &&
+                      picture->GetBitCount() == 8 && sheet->GetWidth() >= 256 && sheet->GetHeight() >= 512 &&
+                      picture->GetWidth() >= kMapWidthPixels && picture->GetHeight() >= kMapHeightPixels &&
+                      clip.Left <= 0 && clip.Top <= 0 && clip.Right >= kMapWidthPixels &&
+                      clip.Bottom >= kMapHeightPixels;
+  if (!direct) {
+    for (int32_t r = 0; r < kMapRows; ++r)
+      for (int32_t c = 0; c < kMapColumns; ++c)
+        for (int32_t t : Block.Cell(c, r).Tiles)
+          if (t >= 0 && t <= 510)
+            Engine->Draw(picture, c * kMapCellPixels, r * kMapCellPixels, sheet, RectToXYWH(ChipRects[size_t(t)]), 0);
+    return;
+  }
+  // One chip row is sixteen bytes: compared with the key and merged at once.
+  typedef uint8_t Row16 __attribute__((vector_size(16)));
+  static_assert(kMapCellPixels == 16);
+  const uint8_t key = uint8_t(sheet->GetTransparentColor());
+  Row16 keys;
+  for (int i = 0; i < 16; ++i) keys[i] = key;
+  const uint8_t* sheetBits = sheet->GetBits();
+  uint8_t* pictureBits = picture->GetBits();
+  const TK5IntegerDynArray& sheetRows = sheet->GetRowOffsets();
+  const TK5IntegerDynArray& pictureRows = picture->GetRowOffsets();
   for (int32_t r = 0; r < kMapRows; ++r)
     for (int32_t c = 0; c < kMapColumns; ++c)
-      for (int32_t t : Block.Cell(c, r).Tiles)
-        if (t >= 0 && t <= 510)
-          Engine->Draw(MapSurface.get(), c * kMapCellPixels, r * kMapCellPixels, ChipSheet.get(),
-                       RectToXYWH(ChipRects[size_t(t)]), 0);
+      for (int32_t t : Block.Cell(c, r).Tiles) {
+        if (t < 0 || t > 510) continue;
+        const int32_t sx = (t % 16) * 16, sy = (t / 16) * 16;
+        for (int32_t y = 0; y < kMapCellPixels; ++y) {
+          const uint8_t* from = sheetBits + sheetRows[size_t(sy + y)] + sx;
+          uint8_t* to = pictureBits + pictureRows[size_t(r * kMapCellPixels + y)] + c * kMapCellPixels;
+          Row16 a, b;
+          std::memcpy(&a, from, 16);
+          std::memcpy(&b, to, 16);
+          const Row16 keep = reinterpret_cast<Row16>(a == keys);  // 0xFF where the sheet shows the key
+          const Row16 out = (a & ~keep) | (b & keep);
+          std::memcpy(to, &out, 16);
+        }
+      }
 }
 
 void TMAP::DrawView() {

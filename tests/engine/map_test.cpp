@@ -458,6 +458,46 @@ TEST_F(MapDrawTest, TilesAreDrawnLayerByLayerOverThePreviousPicture) {
   EXPECT_EQ(map.Block, b);
 }
 
+// The picture is what the engine's colour-keyed draws of every layer of every
+// cell give, over the previous map's picture: two maps of scattered chips
+// (half-transparent, last drawable, none) drawn one after the other, and a
+// small chip sheet, whose chips at its edge the engine clips.
+TEST_F(MapDrawTest, PictureEqualsTheEnginesKeyedDraws) {
+  std::vector<uint8_t> px(64 * 40);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 5 == 0) ? 0 : uint8_t(1 + i % 250);
+  std::array<plat::RGBQuad, 256> colors{};
+  dir.Write("graphics/small.bmp", plat::EncodeBmp8(plat::Image8{px.data(), 64, 40, 64, colors.data()}));
+  const int32_t tiles[] = {0, 6, 6, 17, 255, 300, 510, 511, -1, 1000, 6, 33};
+  auto scattered = [&](int seed, const char* sheet) {
+    TMapBlock b = SampleBlock();
+    b.ChipSheetName = sheet;
+    for (size_t i = 0; i < b.Cells.size(); ++i)
+      for (size_t k = 0; k < 4; ++k) b.Cells[i].Tiles[k] = tiles[(i * 7 + k * 5 + size_t(seed)) % 12];
+    return b;
+  };
+  TMAP map(engine.get(), target.get());
+  std::unique_ptr<TK5GL2DSurface> expected = engine->CreateSurface(1280, 480);
+  int n = 0;
+  for (const char* sheetName : {"", "small", ""}) {
+    SCOPED_TRACE(sheetName);
+    const TMapBlock b = scattered(n, sheetName);
+    const std::string name = "s" + std::to_string(n++) + ".map";
+    WriteMap(name, EncodeMapFile(b, {}, {}));
+    map.LoadMap(name);
+    for (int32_t r = 0; r < kMapRows; ++r)
+      for (int32_t c = 0; c < kMapColumns; ++c)
+        for (int32_t t : b.Cell(c, r).Tiles)
+          if (t >= 0 && t <= 510)
+            engine->Draw(expected.get(), c * 16, r * 16, map.ChipSheet.get(), RectToXYWH(map.ChipRects[size_t(t)]), 0);
+    const plat::Image8 got = map.MapSurface->GetImage8(), want = expected->GetImage8();
+    int differ = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 1280; ++x)
+        differ += got.pixels[size_t(y) * size_t(got.pitch) + size_t(x)] != want.pixels[size_t(y) * size_t(want.pitch) + size_t(x)];
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST_F(MapDrawTest, ViewAtTheLargestScroll) {
   TMapBlock a = SampleBlock();
   for (int r = 0; r < kMapRows; ++r)
