@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -21,7 +22,9 @@
 namespace plat {
 namespace {
 
-FileCallCounts gCalls;
+struct AtomicCounts {
+  std::atomic<uint64_t> tests{0}, stats{0}, opens{0}, listings{0};
+} gCalls;
 
 int CountedStat(const char* p, struct stat* st) {
   ++gCalls.stats;
@@ -308,14 +311,9 @@ Lookup ResolveGeneral(std::string_view path, bool wantPath) {
   return r;
 }
 
-// What path names, and (when asked) the path with each existing component
-// spelt as on disk. A steady test costs one stat of the file's folder.
-Lookup Resolve(std::string_view path, bool wantPath) {
-  std::lock_guard<std::mutex> lock(gCacheMutex);
-  const size_t sep = LastSeparator(path);
-  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
-  if (name.empty() || name == "." || name == "..") return ResolveGeneral(path, wantPath);
-  const std::string_view spelt = sep == std::string_view::npos ? std::string_view() : path.substr(0, sep == 0 ? 1 : sep);
+// name (no separator, not "." or "..") in the folder spelt so; the caller
+// holds the cache's lock.
+Lookup ResolveIn(std::string_view spelt, std::string_view name, bool wantPath) {
   auto it = gSpelt.find(spelt);
   Folder* folder = nullptr;
   if (it != gSpelt.end() && it->second.folder != nullptr) folder = Current(*it->second.folder);
@@ -333,6 +331,17 @@ Lookup Resolve(std::string_view path, bool wantPath) {
   return r;
 }
 
+// What path names, and (when asked) the path with each existing component
+// spelt as on disk. A steady test costs one stat of the file's folder.
+Lookup Resolve(std::string_view path, bool wantPath) {
+  std::lock_guard<std::mutex> lock(gCacheMutex);
+  const size_t sep = LastSeparator(path);
+  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  if (name.empty() || name == "." || name == "..") return ResolveGeneral(path, wantPath);
+  const std::string_view spelt = sep == std::string_view::npos ? std::string_view() : path.substr(0, sep == 0 ? 1 : sep);
+  return ResolveIn(spelt, name, wantPath);
+}
+
 std::string ResolveImpl(std::string_view path) { return Resolve(path, true).path; }
 
 }  // namespace
@@ -345,6 +354,20 @@ std::string ResolvePath(std::string_view path) {
 bool FileExists(std::string_view path) {
   ++gCalls.tests;
   return Resolve(path, false).kind == Kind::File;
+}
+
+bool FileExists(std::string_view dir, std::string_view name) {
+  const size_t sep = LastSeparator(dir);
+  if (dir.empty() || sep != dir.size() - 1 || name.empty() || name == "." || name == ".." ||
+      LastSeparator(name) != std::string_view::npos) {
+    std::string path(dir);
+    path.append(name);
+    return FileExists(path);
+  }
+  ++gCalls.tests;
+  std::lock_guard<std::mutex> lock(gCacheMutex);
+  const std::string_view spelt = dir.size() == 1 ? dir : dir.substr(0, dir.size() - 1);
+  return ResolveIn(spelt, name, false).kind == Kind::File;
 }
 
 bool DirectoryExists(std::string_view path) {
@@ -483,7 +506,14 @@ std::vector<DirEntry> ListDirectory(std::string_view dir) {
   return out;
 }
 
-FileCallCounts FileCalls() { return gCalls; }
+FileCallCounts FileCalls() {
+  FileCallCounts c;
+  c.tests = gCalls.tests.load(std::memory_order_relaxed);
+  c.stats = gCalls.stats.load(std::memory_order_relaxed);
+  c.opens = gCalls.opens.load(std::memory_order_relaxed);
+  c.listings = gCalls.listings.load(std::memory_order_relaxed);
+  return c;
+}
 
 std::string ExecutableDir() {
   char buf[4096];

@@ -16,6 +16,9 @@ namespace plat {
 std::string ResolvePath(std::string_view path);
 
 bool FileExists(std::string_view path);       // a regular file
+// The same for dir + name, without building the path when dir ends in a
+// separator and name is a bare name (no allocation in the steady state).
+bool FileExists(std::string_view dir, std::string_view name);
 bool DirectoryExists(std::string_view path);  // a folder
 bool CreateDirectory(std::string_view path);  // true when it exists afterwards
 int64_t FileSize(std::string_view path);      // -1 when missing

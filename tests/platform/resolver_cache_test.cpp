@@ -124,3 +124,18 @@ TEST(ResolverCache, PathFormsStayAsBefore) {
   EXPECT_TRUE(plat::DirectoryExists(d / "text/."));
   EXPECT_TRUE(plat::DirectoryExists(d.path()));
 }
+
+TEST(ResolverCache, TwoPartTestAnswersAsTheJoinedPath) {
+  TempDir d;
+  d.Write("Graphics/SP05.bmp", "x");
+  d.Write("Graphics/sub/a.bmp", "x");
+  const std::string g = d / "graphics/";
+  const std::pair<std::string, std::string> cases[] = {
+      {g, "sp05.BMP"}, {g, "none.bmp"}, {g, "sub\\A.bmp"}, {g, "sub"}, {g, ""}, {g, "."},
+      {d / "graphics", "/sp05.bmp"}, {d / "graphics\\", "SP05.bmp"}, {"", d / "graphics/sp05.bmp"},
+  };
+  for (const auto& [dir, name] : cases)
+    EXPECT_EQ(plat::FileExists(dir, name), plat::FileExists(dir + name)) << dir << " + " << name;
+  EXPECT_TRUE(plat::FileExists(g, "Sp05.bmp"));
+  EXPECT_FALSE(plat::FileExists(g, "sub"));
+}
