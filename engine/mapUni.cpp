@@ -179,8 +179,30 @@ std::unique_ptr<TK5GL2DSurface> TMAP::LoadChipSheet(const std::string& fileName)
   return sheet;
 }
 
-void TMAP::RenderTiles() {
+namespace {
+
+// Two chip sheets whose every chip shows the same pixels and transparent
+// colour.
+bool SameChips(TK5GL2DSurface& a, TK5GL2DSurface& b) {
+  if (a.GetBitCount() != 8 || b.GetBitCount() != 8 || !a.HasPixelStore() || !b.HasPixelStore()) return false;
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() ||
+      a.GetTransparentColor() != b.GetTransparentColor())
+    return false;
+  const TK5IntegerDynArray& ra = a.GetRowOffsets();
+  const TK5IntegerDynArray& rb = b.GetRowOffsets();
+  for (int32_t y = 0; y < a.GetHeight(); ++y)
+    if (std::memcmp(a.GetBits() + ra[size_t(y)], b.GetBits() + rb[size_t(y)], size_t(a.GetWidth())) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void TMAP::RenderTiles(const std::vector<std::array<int32_t, kMapTileLayers>>* unchanged) {
   if (Engine == nullptr || MapSurface == nullptr || ChipSheet == nullptr) return;
+  PictureDrawn = true;
+  auto skip = [&](int32_t c, int32_t r) {
+    return unchanged != nullptr && (*unchanged)[size_t(r * kMapColumns + c)] == Block.Cell(c, r).Tiles;
+  };
   TK5GL2DSurface* sheet = ChipSheet.get();
   TK5GL2DSurface* picture = MapSurface.get();
   // Not cleared first: a cell without tiles shows what the picture held.
@@ -197,7 +219,7 @@ void TMAP::RenderTiles() {
     for (int32_t r = 0; r < kMapRows; ++r)
       for (int32_t c = 0; c < kMapColumns; ++c)
         for (int32_t t : Block.Cell(c, r).Tiles)
-          if (t >= 0 && t <= 510)
+          if (t >= 0 && t <= 510 && !skip(c, r))
             Engine->Draw(picture, c * kMapCellPixels, r * kMapCellPixels, sheet, RectToXYWH(ChipRects[size_t(t)]), 0);
     return;
   }
@@ -212,7 +234,8 @@ void TMAP::RenderTiles() {
   const TK5IntegerDynArray& sheetRows = sheet->GetRowOffsets();
   const TK5IntegerDynArray& pictureRows = picture->GetRowOffsets();
   for (int32_t r = 0; r < kMapRows; ++r)
-    for (int32_t c = 0; c < kMapColumns; ++c)
+    for (int32_t c = 0; c < kMapColumns; ++c) {
+      if (skip(c, r)) continue;
       for (int32_t t : Block.Cell(c, r).Tiles) {
         if (t < 0 || t > 510) continue;
         const int32_t sx = (t % 16) * 16, sy = (t / 16) * 16;
@@ -227,6 +250,7 @@ void TMAP::RenderTiles() {
           std::memcpy(to, &out, 16);
         }
       }
+    }
 }
 
 void TMAP::DrawView() {
@@ -282,12 +306,20 @@ TMAP::Loaded TMAP::Prepare(const std::string& fileName, const uint8_t* data, siz
 
 void TMAP::Commit(Loaded&& loaded) {
   if (loaded.Block == nullptr || loaded.Nav == nullptr) return;
+  // The cells drawn last time with the same chips need no new drawing.
+  std::vector<std::array<int32_t, kMapTileLayers>> previous;
+  const bool reuse = PictureDrawn && ChipSheet != nullptr &&
+                     (loaded.ChipSheet == nullptr || SameChips(*ChipSheet, *loaded.ChipSheet));
+  if (reuse) {
+    previous.resize(Block.Cells.size());
+    for (size_t i = 0; i < previous.size(); ++i) previous[i] = Block.Cells[i].Tiles;
+  }
   Block = std::move(*loaded.Block);
   static_cast<TMapNav&>(*this) = std::move(*loaded.Nav);
   if (loaded.ChipSheet != nullptr) ChipSheet = std::move(loaded.ChipSheet);
   MapName = loaded.FileName;
   if (CurrentGame != nullptr) CurrentGame->MapNo = Block.MapNumber;
-  RenderTiles();
+  RenderTiles(reuse ? &previous : nullptr);
   WriteLog(plat::Cp932("マップ") + MapName + plat::Cp932("を読み込みました"));
 }
 

@@ -194,5 +194,10 @@ class TMAP : public TMapNav {
 
  private:
   std::unique_ptr<TK5GL2DSurface> LoadChipSheet(const std::string& fileName) const;
-  void RenderTiles();
+  // Draws the tiles of every cell, or of the cells whose tiles differ from
+  // those of unchanged (when given): drawing a cell's layers again over
+  // their own result changes nothing.
+  void RenderTiles(const std::vector<std::array<int32_t, kMapTileLayers>>* unchanged = nullptr);
+  // The picture holds the tiles of Block drawn with ChipSheet.
+  bool PictureDrawn = false;
 };

@@ -459,8 +459,9 @@ TEST_F(MapDrawTest, TilesAreDrawnLayerByLayerOverThePreviousPicture) {
 }
 
 // The picture is what the engine's colour-keyed draws of every layer of every
-// cell give, over the previous map's picture: two maps of scattered chips
-// (half-transparent, last drawable, none) drawn one after the other, and a
+// cell give, over the previous map's picture: maps of scattered chips
+// (half-transparent, last drawable, none) drawn one after the other, again
+// with the same chips (cells left as they were need no drawing), and with a
 // small chip sheet, whose chips at its edge the engine clips.
 TEST_F(MapDrawTest, PictureEqualsTheEnginesKeyedDraws) {
   std::vector<uint8_t> px(64 * 40);
@@ -478,10 +479,18 @@ TEST_F(MapDrawTest, PictureEqualsTheEnginesKeyedDraws) {
   TMAP map(engine.get(), target.get());
   std::unique_ptr<TK5GL2DSurface> expected = engine->CreateSurface(1280, 480);
   int n = 0;
-  for (const char* sheetName : {"", "small", ""}) {
-    SCOPED_TRACE(sheetName);
-    const TMapBlock b = scattered(n, sheetName);
-    const std::string name = "s" + std::to_string(n++) + ".map";
+  const std::pair<const char*, int> loads[] = {{"", 0}, {"", 0}, {"", 5}, {"small", 5}, {"small", 5}, {"", 7}};
+  for (const auto& [sheetName, seed] : loads) {
+    SCOPED_TRACE(n);
+    TMapBlock b = scattered(seed, sheetName);
+    if (n == 2) {  // half the cells as before, the others with only their first layer as before
+      const TMapBlock before = scattered(0, "");
+      for (size_t i = 0; i < b.Cells.size(); ++i) {
+        if (i < b.Cells.size() / 2) b.Cells[i].Tiles = before.Cells[i].Tiles;
+        else b.Cells[i].Tiles[0] = before.Cells[i].Tiles[0];
+      }
+    }
+    const std::string name = "s" + std::to_string(n++) + ".map";  // a new file each time
     WriteMap(name, EncodeMapFile(b, {}, {}));
     map.LoadMap(name);
     for (int32_t r = 0; r < kMapRows; ++r)
