@@ -252,10 +252,11 @@ void BM_ReplayResimulation(benchmark::State& state) {
 BENCHMARK(BM_ReplayResimulation)->Unit(benchmark::kMillisecond)->Iterations(kSmoke ? 1 : 3);
 
 // The player on the start map two cells before its exit: one ordinary frame,
-// then the frame that steps onto the exit and changes to the arena.
+// then the frame that steps onto the exit and changes to the arena; at scale
+// 1 and 2 (no fade: the fade runs only in full screen).
 void BM_MapChange(benchmark::State& state) {
   StoryRig& rig = Rig();
-  rig.Start(1);
+  rig.Start(int32_t(state.range(0)));
   TStory1Mode& mode = *rig.mode;
   TTATPlayer* player = mode.Player;
   using Clock = std::chrono::steady_clock;
@@ -288,7 +289,7 @@ void BM_MapChange(benchmark::State& state) {
   state.counters["opens/iter"] = double(now.opens - tally.fs.opens) / n;
   state.counters["listings/iter"] = double(now.listings - tally.fs.listings) / n;
 }
-BENCHMARK(BM_MapChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapChange)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   const size_t bytes = state.range(0) == 1 ? size_t(322) * 242 : size_t(640) * 480;

@@ -184,10 +184,23 @@ void TMapNav::BuildCorners() {
         ones.push_back(j);
       }
     }
-    std::sort(ones.begin(), ones.end());
+    // In index order: a walk over the span the marks cover when that is
+    // cheaper than sorting them.
     auto list = std::make_unique<TPointList>();
-    for (int32_t j : ones)
+    auto add = [&](int32_t j) {
       if (zeroStamp[size_t(j)] != k && !gapCross[size_t(j)]) list->AddPoint({j % kMapColumns, j / kMapColumns});
+    };
+    if (!ones.empty()) {
+      const auto [lo, hi] = std::minmax_element(ones.begin(), ones.end());
+      const size_t span = size_t(*hi - *lo) + 1;
+      if (span <= ones.size() * 8) {
+        for (int32_t j = *lo; j <= *hi; ++j)
+          if (oneStamp[size_t(j)] == k) add(j);
+      } else {
+        std::sort(ones.begin(), ones.end());
+        for (int32_t j : ones) add(j);
+      }
+    }
     Corners.AddList(std::move(list));
   }
 }
