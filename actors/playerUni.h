@@ -68,7 +68,8 @@ class TCustomPlayer : public TChara {
   virtual void Control();
   virtual void ReadInput() {}
   virtual void CheckExit();
-  virtual void GoToMap(const std::string& name, int32_t exitIndex);
+  // False when the map could not be loaded (logged; nothing changed).
+  virtual bool GoToMap(const std::string& name, int32_t exitIndex);
   virtual void FrameHook() {}
   virtual void PrepareReplayFrame() {}
   virtual void Start() {}
@@ -93,7 +94,8 @@ class TCustomPlayer : public TChara {
 
   // Progression and stage flow.
   void CheckLevelUp();
-  void LoadMapObjects(const std::string& path);
+  // The placements and spawn lines of the map file whose bytes are given.
+  void LoadMapObjects(const std::string& path, const std::vector<uint8_t>& bytes);
   void ClearMapObjects();
   void ReloadMapObjects();
   void ShowArrival();
@@ -142,7 +144,7 @@ class TNormalPlayer : public TCustomPlayer {
 
   void Notify(int32_t kind, int32_t value) override;
   void ReadInput() override;
-  void GoToMap(const std::string& name, int32_t exitIndex) override;
+  bool GoToMap(const std::string& name, int32_t exitIndex) override;
   void FrameHook() override { CheckExit(); }
   void Start() override;
 
