@@ -43,10 +43,11 @@ class TMainForm {
   void ApplyOptions();
   void HideControls();
   void SetScreenMode(bool fullScreen);
-  void LoadLevelTable();
+  // The start-up tables, read into their globals (also by the replay checker).
+  static void LoadLevelTable();
   void ClearHighScores();
-  void LoadSkillNames();
-  void LoadPoseTables();
+  static void LoadSkillNames();
+  static void LoadPoseTables();
 
   // Button handlers.
   void StartGame();
