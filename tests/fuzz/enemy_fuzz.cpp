@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeEnemyData(padded.data(), d);
   if (item.Name == "fz.edf" && !(d == item.Data)) std::abort();
 
-  OpenWorld& world = World();
+  WorldRun run;
+  OpenWorld& world = run.world;
   Target* t = new Target(world.w.get());
   t->SetPosition(TPos3{160, 0, 150});
   world.w->AddMover(t);
