@@ -1,4 +1,4 @@
-// The fighters' constant tables, each value written out here as the design
+// The fighters' constant tables, each value written out here by hand:
 // lists it: skill rows, pose sequences, the enemies' 50 combos and the
 // player's command dispatch; and the thrown body's knock-back at a tie.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 using Seq = std::vector<int32_t>;
 
-// Helpers to write sequences as the design words them ("x, twice").
+// Helpers to write sequences in words ("x, twice").
 Seq Rep(const Seq& s, int n) {
   Seq out;
   for (int i = 0; i < n; ++i) out.insert(out.end(), s.begin(), s.end());
