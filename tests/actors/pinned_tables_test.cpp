@@ -1,4 +1,4 @@
-// The fighters' constant tables, each value written out here as the design
+// The fighters' constant tables, each value written out here by hand:
 // lists it: skill rows, pose sequences, the enemies' 50 combos and the
 // player's command dispatch; and the thrown body's knock-back at a tie.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 using Seq = std::vector<int32_t>;
 
-// Helpers to write sequences as the design words them ("x, twice").
+// Helpers to write sequences in words ("x, twice").
 Seq Rep(const Seq& s, int n) {
   Seq out;
   for (int i = 0; i < n; ++i) out.insert(out.end(), s.begin(), s.end());
@@ -248,6 +248,32 @@ std::ostream& operator<<(std::ostream& o, const RecordingPlayer::Call& c) {
   o << c.action << " " << c.skill << " [";
   for (int32_t p : c.poses) o << p << " ";
   return o << "] " << c.attr;
+}
+
+// The player's character rows: graphic, health, attack, defence, walk and
+// run speeds (x, y, z) and the gauge rate.
+TEST(PinnedTables, CharacterRows) {
+  struct Row {
+    int32_t graphic, hp, attack, defence;
+    std::array<int32_t, 3> walk, run;
+    int32_t gaugeRate;
+  };
+  const Row rows[kCharRows] = {
+      {0, 150, 15, 9, {96, 200, 48}, {240, 300, 120}, 100},
+      {4, 140, 16, 9, {80, 180, 40}, {220, 280, 110}, 90},
+      {9, 170, 20, 9, {64, 150, 32}, {200, 250, 100}, 120},
+      {1, 130, 14, 10, {120, 220, 60}, {300, 350, 150}, 80},
+      {2, 100, 20, 15, {0, 0, 0}, {0, 0, 0}, 100},
+  };
+  for (size_t i = 0; i < size_t(kCharRows); ++i) {
+    EXPECT_EQ(CharGraphic[i], rows[i].graphic) << i;
+    EXPECT_EQ(CharMaxHP[i], rows[i].hp) << i;
+    EXPECT_EQ(CharAttack[i], rows[i].attack) << i;
+    EXPECT_EQ(CharDefence[i], rows[i].defence) << i;
+    EXPECT_EQ(CharWalkSpeed[i], rows[i].walk) << i;
+    EXPECT_EQ(CharRunSpeed[i], rows[i].run) << i;
+    EXPECT_EQ(CharGaugeRate[i], rows[i].gaugeRate) << i;
+  }
 }
 
 class PinnedDispatch : public playerfx::PlayerWorld {};

@@ -99,4 +99,15 @@ inline OpenWorld& World() {
   return world;
 }
 
+// A run on the process's world: its objects are freed again when the run
+// ends, so that a run frees what it allocates (libFuzzer looks for leaks,
+// slowly, after every run that does not).
+struct WorldRun {
+  OpenWorld& world = World();
+  WorldRun() = default;
+  WorldRun(const WorldRun&) = delete;
+  WorldRun& operator=(const WorldRun&) = delete;
+  ~WorldRun() { world.Reset(); }
+};
+
 }  // namespace fuzzsupport

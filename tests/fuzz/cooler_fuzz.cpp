@@ -1,10 +1,13 @@
 // The title's "cooler.bmp" takes any bytes: a short file fails the fire's
-// constructor with its error; a whole one (the input laid over the pixel rows)
-// burns the fire for some frames without a read outside its tables.
+// constructor with its error; the rows of a whole one (the input laid over
+// the file) burn the fire for some frames without a read outside its tables.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/funcs.h"
 #include "platform/Errors.h"
 #include "shell/titleUni.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -12,27 +15,37 @@
 using namespace fuzzsupport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OpenWorld* world = [] {
+  constexpr size_t kRows = size_t(TTitleFire::kWidth) * TTitleFire::kHeight;
+  constexpr size_t kWhole = size_t(TTitleFire::kCoolerOffset) + kRows;
+  // One fire made from a whole file; its tables take long to build, so the
+  // later whole files are read into it the way its constructor reads them.
+  static std::unique_ptr<TTitleFire> fire = [] {
     Put("graphics/titlelogo.bmp", worldfx::Bitmap(320, 48, [](int32_t x, int32_t y) { return uint8_t((x * y) & 255); }));
     Put("graphics/titlemessage.bmp", worldfx::Bitmap(320, 16, [](int32_t x, int32_t) { return uint8_t(x & 255); }));
-    return &World();
+    Put("graphics/cooler.bmp", std::string(kWhole, '\x01'));
+    return std::make_unique<TTitleFire>(World().w->Engine.get());
   }();
   if (size == 0) return 0;
-  std::string file;
   if (data[0] & 1) {
-    file = Str(data + 1, size - 1);  // as it stands: mostly short
-  } else {
-    // A whole file: header bytes, then the input repeated over the rows.
-    const size_t need = size_t(TTitleFire::kCoolerOffset) + size_t(TTitleFire::kWidth) * TTitleFire::kHeight;
-    file.assign(need, '\0');
-    if (size > 1)
-      for (size_t i = 0; i < need; ++i) file[i] = char(data[1 + i % (size - 1)]);
+    // As it stands: a short file raises before the tables are built.
+    Put("graphics/cooler.bmp", data + 1, size - 1);
+    try {
+      TTitleFire other(World().w->Engine.get());
+      other.Step();
+    } catch (const plat::Exception&) {
+    }
+    return 0;
   }
+  std::string file(kWhole, '\0');
+  if (size > 1)
+    for (size_t i = 0; i < kWhole; ++i) file[i] = char(data[1 + i % (size - 1)]);
   Put("graphics/cooler.bmp", file);
-  try {
-    TTitleFire fire(world->w->Engine.get());
-    for (int i = 0; i < 3; ++i) fire.Step();
-  } catch (const plat::Exception&) {
-  }
+  std::vector<uint8_t> rows(kRows);
+  ReadFileBlock(rows.data(), int32_t(rows.size()), GraphicsDir + "cooler.bmp", TTitleFire::kCoolerOffset);
+  for (int32_t r = 0; r < TTitleFire::kHeight; ++r)
+    std::copy_n(rows.begin() + std::ptrdiff_t(r) * TTitleFire::kWidth, TTitleFire::kWidth,
+                fire->Cooler.begin() + std::ptrdiff_t(TTitleFire::kHeight - 1 - r) * TTitleFire::kWidth);
+  fire->RowOffset = data[size - 1];
+  for (int i = 0; i < 3; ++i) fire->Step();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "actors/boss1.h"
 #include "actors/enemyUni.h"
 #include "actors/zako1.h"
+#include "engine/funcs.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;
@@ -32,13 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Put("enemy/fz.edf", data, size);
   TEnemyCollectionItem item;
   item.LoadFromFile("fz.edf");
+  // The folder's collection and the spawner's name lookup read it too.
+  TEnemyCollection all;
+  all.LoadAll();
+  if (TEnemyCollectionItem* found = all.FindByName("fz.edf"); found != nullptr && !(found->Data == item.Data)) std::abort();
+  ReadEnemyName("fz.edf");
   std::vector<uint8_t> padded(data, data + size);
   padded.resize(size_t(kEnemyDataSize), 0);
   TEnemyData d;
   DecodeEnemyData(padded.data(), d);
   if (item.Name == "fz.edf" && !(d == item.Data)) std::abort();
 
-  OpenWorld& world = World();
+  WorldRun run;
+  OpenWorld& world = run.world;
   Target* t = new Target(world.w.get());
   t->SetPosition(TPos3{160, 0, 150});
   world.w->AddMover(t);

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     form->LoadLevelTable();
   } catch (const plat::Exception&) {
   }
-  OpenWorld& world = World();
+  WorldRun run;
+  OpenWorld& world = run.world;
   TTATPlayer* p = new TTATPlayer(world.w.get());
   world.w->AddMover(p);
   p->Start();

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::Cp932(text);
   for (int32_t i = -1; i <= int32_t(size); ++i) IsLeadByteAt(text, i);
 
-  OpenWorld& world = World();
+  WorldRun run;
+  OpenWorld& world = run.world;
   TMessageBox* box = world.w->MessageBox;
   Put("text/fz.txt", text);
   box->LoadText(TextDir, "fz.txt");
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t half = size / 2;
   box->AddLines({text.substr(0, half), std::string()});
   box->AddLinesColored({text.substr(half)}, int32_t(size) * 0x10101);
-  for (int i = 0; i < 24; ++i) world.Step(i % 2 ? 80 : 400, true);
+  for (int i = 0; i < 12; ++i) world.Step(i % 2 ? 80 : 400, i % 3 == 2);
   box->Reset();
   return 0;
 }

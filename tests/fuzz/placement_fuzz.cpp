@@ -11,7 +11,8 @@
 using namespace fuzzsupport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  OpenWorld& world = World();
+  WorldRun run;
+  OpenWorld& world = run.world;
   std::vector<uint8_t> bytes(data, data + size);
   plat::ByteReader stream(bytes);
   TObjectCompiler compiler(world.w.get());

@@ -1,6 +1,7 @@
 // The pose table "drawpos.drf" takes any bytes: it loads (or raises for a
 // short file), and fighters drawn in every pose and hitting each other with
 // its boxes never read outside a sheet or a table.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const plat::Exception&) {
     // A short file: the tables as far as they were read.
   }
-  OpenWorld& world = World();
+  WorldRun run;
+  OpenWorld& world = run.world;
   TChara* a = new TChara(world.w.get());
   TChara* b = new TChara(world.w.get());
   for (TChara* c : {a, b}) {
@@ -42,13 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   a->SetPosition(TPos3{100, 0, 100});
   b->SetPosition(TPos3{110, 0, 100});
   b->Facing = -1;
-  // Every pose drawn once, plain or mirrored, and its boxes taken.
+  // Each pose whose records differ from the last run's (all of them for a
+  // single input run on its own) drawn once, plain or mirrored, and its boxes
+  // taken, and poses 0, 64, 128 and 192 every run: drawing all 256 every run
+  // would be slow.
+  static std::array<std::array<uint8_t, kPoseDrawRecordSize>, 256> lastDraw{};
+  static std::array<std::array<uint8_t, kPoseHitRecordSize>, 256> lastHit{};
   for (int32_t pose = 0; pose < 256; ++pose) {
+    if (PoseDrawTable[size_t(pose)] == lastDraw[size_t(pose)] && PoseHitTable[size_t(pose)] == lastHit[size_t(pose)] &&
+        pose % 64 != 0)
+      continue;
     TChara* c = (pose & 1) ? b : a;
     c->Pose = pose;
     c->Animate();
     c->Draw();
   }
+  lastDraw = PoseDrawTable;
+  lastHit = PoseHitTable;
   for (int i = 0; i < 4; ++i) world.Step(20, i == 3);
   for (auto& r : PoseDrawTable) r.fill(0);
   for (auto& r : PoseHitTable) r.fill(0);

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)once;
   Put("save/RE_000.rec", data, size);
-  OpenWorld& world = World();
+  WorldRun run;
+  OpenWorld& world = run.world;
   world.w->Map->LoadMap("stage.map");
   TTATPlayer* p = new TTATPlayer(world.w.get());
   world.w->AddMover(p);

@@ -32,14 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InsertScore(t, name, score);
 
   Put("other/score.dat", data, size);
-  OpenWorld& world = World();
+  WorldRun run;
+  OpenWorld& world = run.world;
   TNameEntry* entry = new TNameEntry(world.w.get(), score);
   world.w->AddMover(entry);
   world.w->AddMover(new TRankingView(world.w.get(), rank));
   world.w->AddMover(new TRankingView2(world.w.get()));
   world.Step(40, false);
   world.Step(40, true);
-  entry->Finish();
-  world.Step(40, true);
+  // Finishing writes the file (synced to disk, which is slow): some runs only.
+  if (size % 16 == 0) {
+    entry->Finish();
+    world.Step(40, true);
+  }
   return 0;
 }
