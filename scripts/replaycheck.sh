@@ -84,12 +84,11 @@ for play in "${PLAYS[@]}"; do
 done
 # The game itself plays a replay headless to its end, and the program ends.
 headless_rec="$ROOT/save/RC_headless_check.rec"
-cp "$OUT/boss/RE_000.rec" "$headless_rec"
-if ! timeout 300 "$ROOT/sidebrawl" --headless "$(basename "$headless_rec")" >"$OUT/headless.log" 2>&1; then
+if ! cp "$OUT/boss/RE_000.rec" "$headless_rec" ||
+  ! timeout 300 "$ROOT/sidebrawl" --headless "$(basename "$headless_rec")" >"$OUT/headless.log" 2>&1; then
   echo "   FAIL: sidebrawl --headless did not play $headless_rec to its end (log in $OUT/headless.log)"
   fail=1
 fi
-rm -f "$headless_rec"
 
 echo "== replay checker: ${#PLAYS[@]} plays, $frames frames, builds ${BUILDS[*]}; $((SECONDS - START)) s"
 if [ "$fail" -ne 0 ]; then
