@@ -12,13 +12,13 @@ START=$SECONDS
 
 # name stage chara level seed style explore-ms max-frames: what the play reaches
 PLAYS=(
-  "street 1 0 1 6 fight   40000 3600"  # a map change, two enemies down, the boss met
-  "arcade 2 1 1 5 fight   40000 2950"  # a map change, the boss met
-  "boss   2 3 1 1 fight   60000 6000"  # the boss beaten: the tally ends the recording
-  "boss2  2 2 1 9 fight   60000 6000"  # the boss beaten
-  "defeat 3 0 1 9 fight   60000 6000"  # the player's defeat
-  "timid  3 2 0 3 passive 30000 5000"  # the easiest difficulty, a player who hardly fights back: defeat
-  "level4 1 1 4 8 fight   40000 3000"  # the hardest difficulty
+  "street 1 0 1 5 fight   50000 3300"  # a map change, two enemies down, the boss met
+  "arcade 2 1 1 2 fight   50000 3500"  # a map change, the boss met
+  "boss   2 2 1 3 fight   50000 6000"  # the boss beaten: the tally ends the recording
+  "boss2  3 2 1 1 fight   50000 6000"  # the boss beaten on the third stage
+  "defeat 3 3 1 4 fight   50000 6000"  # the player's defeat
+  "timid  1 3 0 2 passive 30000 5000"  # the easiest difficulty, a player who hardly fights back: defeat
+  "level4 1 1 4 1 fight   50000 3000"  # the hardest difficulty
 )
 BUILDS=(default debug clang)
 

@@ -54,16 +54,28 @@ View ViewOf(const TMoverList& world) {
   return v;
 }
 
+namespace {
+
+constexpr uint64_t kGamma = 0x9E3779B97F4A7C15ULL;
+
+uint64_t Mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+// The seed is mixed first: seeds n and n + 1 would otherwise start one draw
+// apart on the same stream, and two scripts fall into step after a draw that
+// only one of them makes.
 ScriptedPlay::ScriptedPlay(uint32_t seed, Style style, int32_t exploreMs)
-    : state_(0x9E3779B97F4A7C15ULL * (uint64_t(seed) + 1)), style_(style), exploreMs_(exploreMs) {}
+    : state_(Mix(uint64_t(seed) + kGamma)), style_(style), exploreMs_(exploreMs) {}
 
 // splitmix64: the script's own generator.
 uint32_t ScriptedPlay::Draw(uint32_t range) {
-  state_ += 0x9E3779B97F4A7C15ULL;
-  uint64_t z = state_;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  z ^= z >> 31;
+  state_ += kGamma;
+  const uint64_t z = Mix(state_);
   return range == 0 ? 0 : uint32_t((z >> 32) % range);
 }
 

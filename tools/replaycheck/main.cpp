@@ -7,6 +7,8 @@
 //                      [--explore MS] [--detail]
 //   replaycheck play FILE.rec [--root DIR] [--level 0..4] [--detail]
 //
+// --level is the difficulty setting (default 1): a recording stores it, and
+// playback takes the file's (the setting serves files without one).
 // --explore MS lets the script stroll for MS of game time before it makes
 // for the exit; --detail adds the hashed fields under every line.
 //
@@ -80,7 +82,7 @@ class Headless {
     DrawEnabled = true;
     RandSeed = 0;
     SelectedChara = chara;
-    LevelFactor = static_cast<float>(level) * 0.5f + 0.5f;
+    LevelFactor = GameLevelFactor(level);
     BuildSinTables();
     BuildArcTanTable();
     TMainForm::LoadSkillNames();
@@ -166,7 +168,7 @@ bool Parse(int argc, char** argv, Options& o) {
       if (!number(0, kCharRows - 1, n)) return false;
       o.chara = int32_t(n);
     } else if (a == "--level") {
-      if (!number(0, 4, n)) return false;
+      if (!number(0, kGameLevels - 1, n)) return false;
       o.level = int32_t(n);
     } else if (a == "--seed") {
       if (!number(0, 0x7FFFFFFF, n)) return false;
