@@ -1,6 +1,7 @@
 // The fighters' constant tables, each value written out here by hand:
-// lists it: skill rows, pose sequences, the enemies' 50 combos and the
-// player's command dispatch; and the thrown body's knock-back at a tie.
+// skill rows, pose sequences, character rows, the enemies' 50 combos, the
+// player's command dispatch, the frame script's spawns; and the thrown body's
+// knock-back at a tie.
 #include <gtest/gtest.h>
 
 #include <map>
