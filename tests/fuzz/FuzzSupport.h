@@ -80,7 +80,7 @@ struct OpenWorld {
     w->MessageBox->Reset();
     w->SpawnLines.clear();
     w->Used = std::make_unique<TUsedList>();
-    w->EnemiesToAppear = 0;
+    w->EnemiesToAppear = w->EnemiesSpawned = w->EnemiesAlive = w->EnemiesDefeated = 0;
     w->PlayerCount = 0;
     w->SetTime(0);
     w->SeedRandom(0);
