@@ -16,20 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "actors/enemyUni.h"
-#include "actors/playerUni.h"
-#include "engine/funcs.h"
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
-#include "engine/objectMan.h"
-#include "gfx/K5GL2DEngineUnit.h"
+#include "actors/Enemy.h"
+#include "actors/Player.h"
+#include "engine/Utilities.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
+#include "engine/World.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Bytes.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
 #include "platform/sdl/SdlDisplay.h"
-#include "shell/story1Uni.h"
+#include "shell/StoryMode.h"
 #include "tools/datagen/DataGen.h"
 
 namespace benchrig {

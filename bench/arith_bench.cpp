@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "gfx/K5Utils.h"
+#include "gfx/Utils.h"
 
 static void BM_SafeRound(benchmark::State& state) {
   long double v = 0.25L;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/MessageBox.h"
-#include "engine/globalUni.h"
-#include "engine/objectMan.h"
+#include "engine/MessageWindow.h"
+#include "engine/Globals.h"
+#include "engine/World.h"
 #include "platform/Bmp8.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/TableEffectEngine8.h"
 #include "platform/Files.h"
 
 namespace {

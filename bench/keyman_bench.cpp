@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/KeyMan.h"
+#include "engine/KeyManager.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 

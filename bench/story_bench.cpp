@@ -22,7 +22,7 @@
 #include "bench/StoryRig.h"
 #include "engine/ReplayFile.h"
 #include "platform/Files.h"
-#include "shell/replay1Uni.h"
+#include "shell/ReplayMode.h"
 
 // ---- Heap allocations of the whole program ----
 // The replaced operators pair malloc with free; GCC sees only the inlined

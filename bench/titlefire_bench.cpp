@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/globalUni.h"
-#include "gfx/K5GL2DEngineUnit.h"
+#include "engine/Globals.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Bmp8.h"
-#include "shell/titleUni.h"
+#include "shell/TitleMode.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/funcs.h"
+#include "engine/Utilities.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 

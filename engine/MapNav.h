@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "gfx/K5Utils.h"
+#include "gfx/Utils.h"
 
 constexpr int32_t kMapColumns = 80;
 constexpr int32_t kMapRows = 30;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
 #include "platform/Arith.h"
 
 uint32_t RandSeed = 0;

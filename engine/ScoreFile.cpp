@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/funcs.h"
+#include "engine/Utilities.h"
 #include "platform/Bytes.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"

@@ -10,8 +10,8 @@
 
 #include "engine/ReplayFile.h"
 #include "engine/ScoreFile.h"
-#include "engine/funcs.h"
-#include "engine/globalUni.h"
+#include "engine/Utilities.h"
+#include "engine/Globals.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 

@@ -1,10 +1,10 @@
 #include "shell/Launcher.h"
 
-#include "engine/globalUni.h"
+#include "engine/Globals.h"
 #include "platform/Cp932.h"
 #include "platform/VirtualKeys.h"
 #include "shell/LauncherRenderer.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 
 namespace {
 

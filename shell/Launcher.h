@@ -5,7 +5,7 @@
 
 #include "platform/Platform.h"
 #include "shell/Widgets.h"
-#include "shell/keycfg.h"
+#include "shell/KeyConfigDialog.h"
 
 class LauncherRenderer;
 class TMainForm;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gfx/K5GL2DEngineUnit.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Cp932.h"
 #include "platform/VirtualKeys.h"
 #include "shell/LauncherRenderer.h"

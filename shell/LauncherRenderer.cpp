@@ -1,6 +1,6 @@
 #include "shell/LauncherRenderer.h"
 
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/TableEffectEngine8.h"
 
 namespace {
 

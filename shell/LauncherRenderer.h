@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gfx/K5GL2DEngineUnit.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Platform.h"
 #include "shell/Widgets.h"
 

@@ -1,13 +1,13 @@
 #include "shell/ModeTable.h"
 
-#include "engine/gameClass.h"
+#include "engine/GameMode.h"
 #include "shell/ReplayViewer.h"
-#include "shell/replay1Uni.h"
-#include "shell/story1Uni.h"
-#include "shell/openUni.h"
-#include "shell/selectUni.h"
-#include "shell/loadUni.h"
-#include "shell/titleUni.h"
+#include "shell/ReplayMode.h"
+#include "shell/StoryMode.h"
+#include "shell/OpeningMode.h"
+#include "shell/SelectionMode.h"
+#include "shell/LoadingMode.h"
+#include "shell/TitleMode.h"
 
 ModeEntry LookUpMode(int32_t code) {
   ModeEntry e;

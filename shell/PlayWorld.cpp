@@ -1,9 +1,9 @@
 #include "shell/PlayWorld.h"
 
-#include "actors/zako1.h"
-#include "engine/funcs.h"
-#include "engine/globalUni.h"
-#include "engine/objCompiler.h"
+#include "actors/EnemyAI.h"
+#include "engine/Utilities.h"
+#include "engine/Globals.h"
+#include "engine/PlacementCompiler.h"
 #include "platform/Files.h"
 #include "platform/Cp932.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <memory>
 
-#include "actors/enemyUni.h"
-#include "actors/playerUni.h"
-#include "engine/objectMan.h"
+#include "actors/Enemy.h"
+#include "actors/Player.h"
+#include "engine/World.h"
 
 // A world on "SP05.bmp", depth 8, with effect tables.
 std::unique_ptr<TMoverList> MakePlayWorld();

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "engine/funcs.h"
-#include "engine/globalUni.h"
+#include "engine/Utilities.h"
+#include "engine/Globals.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
-#include "shell/BackGround.h"
+#include "shell/RotateZoomBackground.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/ReplayFile.h"
-#include "engine/gameClass.h"
-#include "engine/objectMan.h"
+#include "engine/GameMode.h"
+#include "engine/World.h"
 
 class TReplayInfoList : public TMover {
  public:

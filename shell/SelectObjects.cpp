@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "actors/charaData.h"
-#include "engine/funcs.h"
-#include "engine/globalUni.h"
-#include "engine/pal.h"
-#include "engine/gameClass.h"
+#include "actors/FighterData.h"
+#include "engine/Utilities.h"
+#include "engine/Globals.h"
+#include "engine/PaletteManager.h"
+#include "engine/GameMode.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
 

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "engine/KeyMan.h"
-#include "engine/ListUni.h"
-#include "engine/objectMan.h"
+#include "engine/KeyManager.h"
+#include "engine/Caches.h"
+#include "engine/World.h"
 
 class TPSelect : public TMover {
  public:

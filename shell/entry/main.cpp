@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "actors/playerUni.h"
-#include "engine/funcs.h"
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
-#include "gfx/K5GL2DEngineUnit.h"
+#include "actors/Player.h"
+#include "engine/Utilities.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Files.h"
 #include "platform/headless/Headless.h"
 #include "shell/Launcher.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "shell/ModeTable.h"
-#include "shell/replay1Uni.h"
+#include "shell/ReplayMode.h"
 #ifdef SB_HAVE_SDL_PLATFORM
 #include "platform/sdl/SdlPlatform.h"
 #endif

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "actors/enemyUni.h"
-#include "engine/globalUni.h"
+#include "actors/Enemy.h"
+#include "engine/Globals.h"
 #include "platform/Cp932.h"
 #include "tests/engine/WorldFixture.h"
 

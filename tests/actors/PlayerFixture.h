@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "actors/playerUni.h"
-#include "actors/statusUni.h"
-#include "engine/ArrayControler.h"
-#include "engine/MessageBox.h"
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
+#include "actors/Player.h"
+#include "actors/StatusPanel.h"
+#include "engine/IntStack.h"
+#include "engine/MessageWindow.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
 #include "tests/engine/WorldFixture.h"
 
 namespace playerfx {

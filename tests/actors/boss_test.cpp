@@ -2,10 +2,10 @@
 // special on recovery, the defeat text and the stage clear.
 #include <gtest/gtest.h>
 
-#include "actors/boss1.h"
-#include "actors/scoreUni.h"
-#include "engine/MessageBox.h"
-#include "engine/gameClass.h"
+#include "actors/Boss.h"
+#include "actors/ScoreTally.h"
+#include "engine/MessageWindow.h"
+#include "engine/GameMode.h"
 #include "platform/Cp932.h"
 #include "tests/actors/EnemyFixture.h"
 #include "tests/actors/PlayerFixture.h"

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "actors/charaUni.h"
-#include "actors/damagerUni.h"
-#include "engine/bomUni.h"
-#include "engine/effectUni.h"
-#include "engine/objCompiler.h"
-#include "tests/actors/CharaFixture.h"
+#include "actors/Fighter.h"
+#include "actors/DamageNumbers.h"
+#include "engine/Hazards.h"
+#include "engine/Effects.h"
+#include "engine/PlacementCompiler.h"
+#include "tests/actors/FighterFixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "actors/enemyUni.h"
-#include "engine/foodUni.h"
-#include "engine/funcs.h"
+#include "actors/Enemy.h"
+#include "engine/Food.h"
+#include "engine/Utilities.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "tests/actors/EnemyFixture.h"

@@ -2,9 +2,9 @@
 // and routing, attack decision, reactions, defeat notices and spawning.
 #include <gtest/gtest.h>
 
-#include "actors/boss1.h"
-#include "actors/zako1.h"
-#include "engine/effectUni.h"
+#include "actors/Boss.h"
+#include "actors/EnemyAI.h"
+#include "engine/Effects.h"
 #include "platform/Cp932.h"
 #include "tests/actors/EnemyFixture.h"
 

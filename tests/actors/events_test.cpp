@@ -7,13 +7,13 @@
 #include <map>
 #include <set>
 
-#include "actors/charaUni.h"
-#include "actors/damagerUni.h"
+#include "actors/Fighter.h"
+#include "actors/DamageNumbers.h"
 #include "engine/RandomTable.h"
-#include "engine/effectUni.h"
-#include "engine/foodUni.h"
-#include "engine/globalUni.h"
-#include "tests/actors/CharaFixture.h"
+#include "engine/Effects.h"
+#include "engine/Food.h"
+#include "engine/Globals.h"
+#include "tests/actors/FighterFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/StringList.h"
-#include "tests/actors/CharaFixture.h"
+#include "tests/actors/FighterFixture.h"
 
 namespace {
 

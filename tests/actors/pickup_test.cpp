@@ -1,7 +1,7 @@
 // The player's pick-up passes over attack-up drinks, pop-ups and money.
 #include <gtest/gtest.h>
 
-#include "engine/foodUni.h"
+#include "engine/Food.h"
 #include "tests/actors/PlayerFixture.h"
 
 namespace {

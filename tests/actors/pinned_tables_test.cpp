@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "actors/charaData.h"
-#include "actors/enemyUni.h"
-#include "engine/effectUni.h"
-#include "tests/actors/CharaFixture.h"
+#include "actors/FighterData.h"
+#include "actors/Enemy.h"
+#include "engine/Effects.h"
+#include "tests/actors/FighterFixture.h"
 #include "tests/actors/PlayerFixture.h"
 
 namespace {

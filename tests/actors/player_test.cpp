@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "actors/damagerUni.h"
-#include "actors/scoreUni.h"
-#include "engine/effectUni.h"
+#include "actors/DamageNumbers.h"
+#include "actors/ScoreTally.h"
+#include "engine/Effects.h"
 #include "platform/Cp932.h"
 #include "tests/actors/PlayerFixture.h"
 

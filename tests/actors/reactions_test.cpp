@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "actors/charaUni.h"
-#include "tests/actors/CharaFixture.h"
+#include "actors/Fighter.h"
+#include "tests/actors/FighterFixture.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // in a headless world with a fixed frame step and scripted input.
 #include <gtest/gtest.h>
 
-#include "actors/damagerUni.h"
-#include "actors/scoreUni.h"
-#include "engine/gameClass.h"
+#include "actors/DamageNumbers.h"
+#include "actors/ScoreTally.h"
+#include "engine/GameMode.h"
 #include "platform/Cp932.h"
 #include "tests/engine/WorldFixture.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/KeyMan.h"
+#include "engine/KeyManager.h"
 
 namespace keytrace {
 

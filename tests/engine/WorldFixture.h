@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/MessageBox.h"
-#include "engine/globalUni.h"
-#include "engine/objectMan.h"
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "engine/MessageWindow.h"
+#include "engine/Globals.h"
+#include "engine/World.h"
+#include "gfx/TableEffectEngine8.h"
 #include "platform/Bmp8.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"

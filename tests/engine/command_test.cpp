@@ -5,7 +5,7 @@
 
 #include "engine/CommandSteps.h"
 #include "engine/Commands.h"
-#include "engine/KeyMan.h"
+#include "engine/KeyManager.h"
 #include "tests/engine/KeyTrace.h"
 
 namespace {

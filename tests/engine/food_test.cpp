@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/foodUni.h"
-#include "engine/gameClass.h"
-#include "engine/objCompiler.h"
-#include "engine/structUni.h"
+#include "engine/Food.h"
+#include "engine/GameMode.h"
+#include "engine/PlacementCompiler.h"
+#include "engine/Scenery.h"
 #include "platform/Cp932.h"
 #include "tests/engine/WorldFixture.h"
 

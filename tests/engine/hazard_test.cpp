@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/bomUni.h"
+#include "engine/Hazards.h"
 #include "tests/engine/WorldFixture.h"
 
 namespace {

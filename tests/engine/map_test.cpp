@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/DataFileList.h"
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
-#include "engine/mapUni.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
+#include "engine/StageMap.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/Bmp8.h"

@@ -10,7 +10,7 @@
 #include "engine/DataFileList.h"
 #include "engine/ReplayFile.h"
 #include "engine/ScoreFile.h"
-#include "engine/mapUni.h"
+#include "engine/StageMap.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "engine/foodUni.h"
-#include "engine/gameClass.h"
-#include "engine/moverexUni.h"
-#include "engine/objCompiler.h"
-#include "engine/structUni.h"
+#include "engine/Food.h"
+#include "engine/GameMode.h"
+#include "engine/PhysicsBody.h"
+#include "engine/PlacementCompiler.h"
+#include "engine/Scenery.h"
 #include "platform/Cp932.h"
 #include "tests/engine/WorldFixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/KeyMan.h"
+#include "engine/KeyManager.h"
 #include "platform/Input.h"
 #include "platform/VirtualKeys.h"
 #include "platform/headless/Headless.h"

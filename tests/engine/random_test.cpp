@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ScoreFile.h"
-#include "engine/globalUni.h"
+#include "engine/Globals.h"
 #include "tests/support/TempDir.h"
 
 namespace {

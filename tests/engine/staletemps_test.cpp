@@ -6,8 +6,8 @@
 #include <zlib.h>
 
 #include "engine/StaleTemps.h"
-#include "engine/funcs.h"
-#include "engine/globalUni.h"
+#include "engine/Utilities.h"
+#include "engine/Globals.h"
 #include "tests/support/TempDir.h"
 
 namespace {

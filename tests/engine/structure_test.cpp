@@ -3,9 +3,9 @@
 #include <functional>
 #include <typeinfo>
 
-#include "engine/foodUni.h"
-#include "engine/moverexUni.h"
-#include "engine/structUni.h"
+#include "engine/Food.h"
+#include "engine/PhysicsBody.h"
+#include "engine/Scenery.h"
 #include "tests/engine/WorldFixture.h"
 
 using namespace worldfx;

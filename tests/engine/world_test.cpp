@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/gameClass.h"
+#include "engine/GameMode.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "tests/engine/WorldFixture.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
-#include "engine/mapUni.h"
-#include "engine/objectMan.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
+#include "engine/StageMap.h"
+#include "engine/World.h"
 #include "tests/engine/WorldFixture.h"
 
 namespace fuzzsupport {

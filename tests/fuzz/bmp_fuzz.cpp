@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/K5GL2D24BitsEngineUnit.h"
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/Engine24.h"
+#include "gfx/TableEffectEngine8.h"
 #include "platform/Bytes.h"
 
 namespace {

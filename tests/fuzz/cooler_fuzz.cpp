@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/funcs.h"
+#include "engine/Utilities.h"
 #include "platform/Errors.h"
-#include "shell/titleUni.h"
+#include "shell/TitleMode.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "actors/boss1.h"
-#include "actors/enemyUni.h"
-#include "actors/zako1.h"
-#include "engine/funcs.h"
+#include "actors/Boss.h"
+#include "actors/Enemy.h"
+#include "actors/EnemyAI.h"
+#include "engine/Utilities.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "actors/playerUni.h"
+#include "actors/Player.h"
 #include "platform/Errors.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/DataFileList.h"
-#include "engine/globalUni.h"
-#include "engine/mapUni.h"
+#include "engine/Globals.h"
+#include "engine/StageMap.h"
 #include "platform/Bmp8.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"

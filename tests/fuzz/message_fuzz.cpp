@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/MessageBox.h"
+#include "engine/MessageWindow.h"
 #include "platform/Cp932.h"
 #include "tests/fuzz/FuzzSupport.h"
 

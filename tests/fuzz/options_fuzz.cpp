@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/IniFile.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;

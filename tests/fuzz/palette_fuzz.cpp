@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/pal.h"
+#include "engine/PaletteManager.h"
 #include "platform/Errors.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/objCompiler.h"
+#include "engine/PlacementCompiler.h"
 #include "platform/Bytes.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "actors/charaUni.h"
+#include "actors/Fighter.h"
 #include "platform/Errors.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;

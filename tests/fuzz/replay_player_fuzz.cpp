@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "actors/playerUni.h"
-#include "engine/mapUni.h"
+#include "actors/Player.h"
+#include "engine/StageMap.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;

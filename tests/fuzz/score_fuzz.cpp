@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "actors/scoreUni.h"
+#include "actors/ScoreTally.h"
 #include "engine/ScoreFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 

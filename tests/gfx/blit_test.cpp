@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/TableEffectEngine8.h"
 
 namespace {
 

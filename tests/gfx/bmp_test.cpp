@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "gfx/K5GL2D24BitsEngineUnit.h"
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/Engine24.h"
+#include "gfx/TableEffectEngine8.h"
 #include "platform/Cp932.h"
 #include "tests/gfx/BmpWriter.h"
 #include "tests/support/TempDir.h"

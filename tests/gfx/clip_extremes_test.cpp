@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "gfx/K5GL2D24BitsEngineUnit.h"
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/Engine24.h"
+#include "gfx/TableEffectEngine8.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <climits>
 #include <random>
 
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/TableEffectEngine8.h"
 #include "platform/Files.h"
 #include "tests/gfx/BmpWriter.h"
 #include "tests/support/TempDir.h"

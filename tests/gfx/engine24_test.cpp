@@ -4,8 +4,8 @@
 #include <cstring>
 #include <random>
 
-#include "gfx/K5GL2D24BitsEngineUnit.h"
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/Engine24.h"
+#include "gfx/TableEffectEngine8.h"
 #include "platform/Files.h"
 #include "tests/gfx/BmpWriter.h"
 #include "tests/support/TempDir.h"

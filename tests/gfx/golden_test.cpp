@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/TableEffectEngine8.h"
 #include "platform/Files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/TableEffectEngine8.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/TableEffectEngine8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gfx/K5GL2D24BitsEngineUnit.h"
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/Engine24.h"
+#include "gfx/TableEffectEngine8.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "tests/support/TempDir.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/KeyMan.h"
+#include "engine/KeyManager.h"
 #include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlInput.h"

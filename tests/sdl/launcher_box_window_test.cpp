@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gfx/K5GL2DEngineUnit.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Cp932.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"

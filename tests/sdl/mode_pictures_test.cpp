@@ -16,14 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
-#include "gfx/K5GL2DEngineUnit.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
+#include "gfx/EngineInterface.h"
 #include "platform/VirtualKeys.h"
 #include "platform/headless/Headless.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "shell/ModeTable.h"
 #include "tests/sdl/SdlTestEnv.h"
 #include "tests/support/TempDir.h"

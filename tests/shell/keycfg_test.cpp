@@ -1,9 +1,9 @@
 // The key-configuration dialog's names, selection and capture rules.
 #include <gtest/gtest.h>
 
-#include "engine/globalUni.h"
+#include "engine/Globals.h"
 #include "platform/Cp932.h"
-#include "shell/keycfg.h"
+#include "shell/KeyConfigDialog.h"
 
 namespace {
 

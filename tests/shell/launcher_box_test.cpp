@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
-#include "gfx/K5GL2DEngineUnit.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
+#include "gfx/TableEffectEngine8.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/StringList.h"
@@ -20,7 +20,7 @@
 #include "platform/headless/Headless.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherMessageBox.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

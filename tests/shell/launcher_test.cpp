@@ -1,13 +1,13 @@
 // The launcher driven by window events on the headless platform.
 #include <gtest/gtest.h>
 
-#include "engine/globalUni.h"
+#include "engine/Globals.h"
 #include "platform/Cp932.h"
 #include "platform/IniFile.h"
 #include "platform/VirtualKeys.h"
 #include "platform/headless/Headless.h"
 #include "shell/Launcher.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
-#include "shell/loadUni.h"
+#include "shell/LoadingMode.h"
 #include "tests/engine/WorldFixture.h"
 
 namespace {

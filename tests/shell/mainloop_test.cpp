@@ -6,14 +6,14 @@
 
 #include <stdexcept>
 
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/StringList.h"
 #include "platform/VirtualKeys.h"
 #include "platform/headless/Headless.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

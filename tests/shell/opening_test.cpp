@@ -1,9 +1,9 @@
 // Cut-scene actors and the opening scene on a headless world.
 #include <gtest/gtest.h>
 
-#include "engine/MessageBox.h"
-#include "shell/AnimeChara.h"
-#include "shell/openUni.h"
+#include "engine/MessageWindow.h"
+#include "shell/CutsceneActors.h"
+#include "shell/OpeningMode.h"
 #include "tests/engine/WorldFixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // the game start gives the input component.
 #include <gtest/gtest.h>
 
-#include "engine/globalUni.h"
+#include "engine/Globals.h"
 #include "platform/IniFile.h"
 #include "platform/headless/Headless.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

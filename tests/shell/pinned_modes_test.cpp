@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/MessageBox.h"
+#include "engine/MessageWindow.h"
 #include "engine/ReplayFile.h"
-#include "engine/globalUni.h"
+#include "engine/Globals.h"
 #include "platform/Bytes.h"
-#include "shell/AnimeChara.h"
-#include "shell/BackGround.h"
-#include "shell/replay1Uni.h"
+#include "shell/CutsceneActors.h"
+#include "shell/RotateZoomBackground.h"
+#include "shell/ReplayMode.h"
 #include "tests/engine/WorldFixture.h"
 #include "tools/datagen/DataGen.h"
 

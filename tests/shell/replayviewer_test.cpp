@@ -4,7 +4,7 @@
 #include "engine/ReplayFile.h"
 #include "platform/Cp932.h"
 #include "platform/StringList.h"
-#include "shell/BackGround.h"
+#include "shell/RotateZoomBackground.h"
 #include "shell/ReplayViewer.h"
 #include "tests/engine/WorldFixture.h"
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Cp932.h"
-#include "shell/BackGround.h"
+#include "shell/RotateZoomBackground.h"
 #include "shell/SelectObjects.h"
-#include "shell/selectUni.h"
+#include "shell/SelectionMode.h"
 #include "tests/engine/WorldFixture.h"
 
 namespace {

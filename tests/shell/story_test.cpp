@@ -7,16 +7,16 @@
 #include <ostream>
 #include <typeinfo>
 
-#include "actors/boss1.h"
-#include "actors/scoreUni.h"
-#include "actors/zako1.h"
+#include "actors/Boss.h"
+#include "actors/ScoreTally.h"
+#include "actors/EnemyAI.h"
 #include "engine/RandomTable.h"
 #include "engine/ReplayFile.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "shell/PlayWorld.h"
-#include "shell/replay1Uni.h"
-#include "shell/story1Uni.h"
+#include "shell/ReplayMode.h"
+#include "shell/StoryMode.h"
 #include "tests/engine/WorldFixture.h"
 #include "tools/datagen/DataGen.h"
 

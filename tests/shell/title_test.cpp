@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/RandomTable.h"
-#include "engine/gameClass.h"
-#include "engine/globalUni.h"
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
 #include "platform/Files.h"
-#include "shell/Main.h"
+#include "shell/MainForm.h"
 #include "shell/ModeTable.h"
-#include "shell/titleUni.h"
+#include "shell/TitleMode.h"
 #include "tests/engine/WorldFixture.h"
 #include "tools/datagen/DataGen.h"
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "engine/mapUni.h"
-#include "gfx/K5GL2DEngineUnit.h"
+#include "engine/StageMap.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Bytes.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/globalUni.h"
+#include "engine/Globals.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

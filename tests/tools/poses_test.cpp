@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "actors/charaData.h"
-#include "gfx/K5GL2DEngineUnit.h"
+#include "actors/FighterData.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Files.h"
 #include "tests/actors/PlayerFixture.h"
 #include "tests/support/TempDir.h"

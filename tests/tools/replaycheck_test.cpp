@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "actors/charaUni.h"
-#include "actors/scoreUni.h"
+#include "actors/Fighter.h"
+#include "actors/ScoreTally.h"
 #include "engine/RandomTable.h"
 #include "tests/engine/WorldFixture.h"
 #include "tools/replaycheck/ScriptedPlay.h"

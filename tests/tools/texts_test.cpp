@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "actors/enemyUni.h"
-#include "engine/globalUni.h"
-#include "engine/mapUni.h"
-#include "gfx/K5GL2DEngineUnit.h"
+#include "actors/Enemy.h"
+#include "engine/Globals.h"
+#include "engine/StageMap.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/StringList.h"

@@ -11,9 +11,9 @@
 
 #include "engine/ReplayFile.h"
 #include "engine/ScoreFile.h"
-#include "engine/globalUni.h"
-#include "engine/mapUni.h"
-#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "engine/Globals.h"
+#include "engine/StageMap.h"
+#include "gfx/TableEffectEngine8.h"
 #include "platform/Bytes.h"
 #include "tools/datagen/DataGen.h"
 

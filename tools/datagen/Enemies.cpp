@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/enemyUni.h"
+#include "actors/Enemy.h"
 #include "platform/Cp932.h"
 #include "tools/datagen/DataGen.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/K5Utils.h"
+#include "gfx/Utils.h"
 #include "platform/Bmp8.h"
 #include "tools/datagen/AssetNames.h"
 #include "tools/datagen/BodyLayout.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mapUni.h"
+#include "engine/StageMap.h"
 #include "platform/Cp932.h"
 #include "tools/datagen/DataGen.h"
 

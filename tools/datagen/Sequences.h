@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/charaData.h"
+#include "actors/FighterData.h"
 #include "tools/datagen/Raster.h"
 
 namespace datagen {

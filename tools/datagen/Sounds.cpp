@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/K5Utils.h"
+#include "gfx/Utils.h"
 #include "platform/Bytes.h"
 #include "tools/datagen/AssetNames.h"
 #include "tools/datagen/DataGen.h"

@@ -1,5 +1,5 @@
 // Start-up tables: skill names, pose records and the level table.
-#include "engine/globalUni.h"
+#include "engine/Globals.h"
 #include "platform/Bytes.h"
 #include "platform/Cp932.h"
 #include "tools/datagen/BodyLayout.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "actors/enemyUni.h"
-#include "actors/playerUni.h"
-#include "engine/objectMan.h"
+#include "actors/Enemy.h"
+#include "actors/Player.h"
+#include "engine/World.h"
 
 namespace replaycheck {
 

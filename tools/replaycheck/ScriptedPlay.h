@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "engine/funcs.h"
+#include "engine/Utilities.h"
 #include "platform/Input.h"
 
 class TMoverList;

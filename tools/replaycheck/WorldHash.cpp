@@ -5,12 +5,12 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "actors/charaUni.h"
-#include "actors/playerUni.h"
-#include "actors/scoreUni.h"
-#include "actors/statusUni.h"
+#include "actors/Fighter.h"
+#include "actors/Player.h"
+#include "actors/ScoreTally.h"
+#include "actors/StatusPanel.h"
 #include "engine/RandomTable.h"
-#include "engine/objectMan.h"
+#include "engine/World.h"
 
 namespace replaycheck {
 

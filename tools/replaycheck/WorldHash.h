@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/funcs.h"
+#include "engine/Utilities.h"
 
 class TMoverList;
 

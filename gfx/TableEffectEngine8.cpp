@@ -1,0 +1,758 @@
+// The 8-bit table-effect engine: pixel primitives, palette, colour cube and
+// effect tables with their cache files.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "gfx/TableEffectEngine8.h"
+#include "platform/Arith.h"
+#include "platform/Cp932.h"
+
+namespace k5 {
+
+using plat::Div;
+using plat::WrapAdd;
+using plat::WrapMul;
+using plat::WrapSub;
+
+// ---- program-wide palette ----
+
+namespace {
+
+struct SharedPalette {
+  TK5LogPalette pal;
+  TK5PaletteHandle handle = 0;
+  TK5PaletteHandle nextHandle = 1;
+  SharedPalette() { Reset(); }
+  void Reset() {
+    pal.palVersion = 0x0300;
+    pal.palNumEntries = 256;
+    for (int i = 0; i < 256; ++i) pal.palPalEntry[size_t(i)] = plat::PaletteEntry{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    handle = 0;
+  }
+};
+
+SharedPalette& Shared() {
+  static SharedPalette p;
+  return p;
+}
+
+constexpr char kPaletteMagic[12] = {'K', '5', 'G', 'R', '8', ' ', '1', 'P', ' ', 'P', 'a', 'l'};
+constexpr char kEffectMagic[12] = {'K', '5', 'G', 'R', '8', ' ', '1', 'P', ' ', 'E', 'f', 'e'};
+constexpr size_t kLogPaletteBytes = 4 + 256 * 4;
+
+// Reads a palette cache or the colour table of an 8-bit bitmap into pal.
+bool ReadPaletteFromStream(TK5Stream& stream, TK5LogPalette& pal) {
+  uint8_t head[12];
+  if (stream.Read(head, 12) != 12) return false;
+  if (std::memcmp(head, kPaletteMagic, 11) == 0) {
+    uint8_t buf[kLogPaletteBytes];
+    size_t n = stream.Read(buf, sizeof buf);
+    // What arrived overwrites pal, as a partial record read would.
+    if (n >= 2) pal.palVersion = uint16_t(buf[0] | (buf[1] << 8));
+    if (n >= 4) pal.palNumEntries = std::min<uint16_t>(uint16_t(buf[2] | (buf[3] << 8)), 256);
+    for (size_t i = 0; i < 256 && 4 + i * 4 + 4 <= n; ++i) {
+      const uint8_t* e = buf + 4 + i * 4;
+      pal.palPalEntry[i] = plat::PaletteEntry{e[0], e[1], e[2], e[3]};
+    }
+    return n == sizeof buf;
+  }
+  uint8_t rest[2];
+  if (stream.Read(rest, 2) != 2) return false;
+  uint8_t info[40];
+  if (stream.Read(info, 40) != 40) return false;
+  if ((info[14] | (info[15] << 8)) != 8) return false;
+  uint8_t colors[1024];
+  if (stream.Read(colors, 1024) != 1024) return false;
+  for (size_t i = 0; i < 256; ++i)
+    pal.palPalEntry[i] = plat::PaletteEntry{colors[i * 4 + 2], colors[i * 4 + 1], colors[i * 4], 4};
+  return true;
+}
+
+}  // namespace
+
+TK5LogPalette& SharedLogPalette() { return Shared().pal; }
+TK5PaletteHandle SharedPaletteHandle() { return Shared().handle; }
+void InitSharedPalette() { Shared().Reset(); }
+
+// ---- surface ----
+
+TK5GL2D8BitsTableEffectSurface::TK5GL2D8BitsTableEffectSurface(int32_t w, int32_t h) : TK5GL2DBaseSurface(w, h) {
+  BitCount = 8;
+  BitmapInfoColors.resize(256);
+  const TK5LogPalette& pal = SharedLogPalette();
+  for (size_t i = 0; i < 256; ++i) {
+    const plat::PaletteEntry& e = pal.palPalEntry[i];
+    BitmapInfoColors[i] = plat::RGBQuad{e.blue, e.green, e.red, e.flags};
+  }
+  Resize(w, h);
+}
+
+namespace {
+
+[[noreturn]] void LoadError(const char* utf8Text, const char* where) {
+  throw EK5GL2DSurfaceException(plat::Cp932(utf8Text) + " in " + where);
+}
+
+}  // namespace
+
+// Reads the 8-bit uncompressed bitmap at the start of the stream. Shared
+// with the 24-bit surface, which converts each row through the colour table.
+void LoadBitmap8(TK5GL2DBaseSurface& s, TK5Stream& stream, const char* where, bool copyColors,
+                 StoreRowFn storeRow) {
+  s.FreeResources();
+  uint8_t fileHeader[14];
+  if (stream.Read(fileHeader, 14) != 14) LoadError("FileHeaderの読み込みに失敗しました", where);
+  uint8_t info[40];
+  if (stream.Read(info, 40) != 40) LoadError("BMPインフォヘッダの読み込みに失敗しました", where);
+  uint32_t compression = uint32_t(info[16]) | (uint32_t(info[17]) << 8) | (uint32_t(info[18]) << 16) |
+                         (uint32_t(info[19]) << 24);
+  if (compression != 0) LoadError("圧縮形式BITMAPの読み込みはサポートされていません", where);
+  if ((info[14] | (info[15] << 8)) != 8) LoadError("8Bitカラー以外の読み込みはサポートしていません", where);
+  std::array<plat::RGBQuad, 256> colors;
+  uint8_t table[1024];
+  if (stream.Read(table, 1024) != 1024) LoadError("BITMAPのパレットの読み込みに失敗しました", where);
+  for (size_t i = 0; i < 256; ++i) colors[i] = plat::RGBQuad{table[i * 4], table[i * 4 + 1], table[i * 4 + 2], table[i * 4 + 3]};
+  int32_t w = int32_t(uint32_t(info[4]) | (uint32_t(info[5]) << 8) | (uint32_t(info[6]) << 16) | (uint32_t(info[7]) << 24));
+  int32_t h = int32_t(uint32_t(info[8]) | (uint32_t(info[9]) << 8) | (uint32_t(info[10]) << 16) | (uint32_t(info[11]) << 24));
+  uint32_t offBits = uint32_t(fileHeader[10]) | (uint32_t(fileHeader[11]) << 8) | (uint32_t(fileHeader[12]) << 16) |
+                     (uint32_t(fileHeader[13]) << 24);
+  // Same size: Resize would keep the store that was just released, so make it again.
+  if (w == s.Width && h == s.Height && w > 0 && h > 0) {
+    s.CreatePixelStore(w, h);
+  } else {
+    s.Resize(w, h);
+  }
+  if (copyColors) {
+    for (size_t i = 0; i < s.BitmapInfoColors.size() && i < 256; ++i) s.BitmapInfoColors[i] = colors[i];
+  }
+  if (!s.HasPixelStore()) return;
+  size_t rowBytes = size_t(TK5GL2DBaseSurface::CalcPitch(s.Width, 1));
+  std::vector<uint8_t> row(rowBytes);
+  stream.Seek(offBits);
+  for (int32_t y = s.Height - 1; y >= 0; --y) {
+    if (stream.Read(row.data(), rowBytes) != rowBytes) LoadError("BMPのビットイメージの読み込みに失敗しました", where);
+    storeRow(s, y, row.data(), colors.data());
+  }
+}
+
+void TK5GL2D8BitsTableEffectSurface::Load(TK5Stream& stream) {
+  LoadBitmap8(*this, stream, "TK5GL2D8BitsTableEffectSurface.Load", true,
+              [](TK5GL2DBaseSurface& s, int32_t y, const uint8_t* row, const plat::RGBQuad*) {
+                std::memcpy(s.Bits + s.RowOffsets[size_t(y)], row, size_t(s.Pitch));
+              });
+}
+
+void TK5GL2D8BitsTableEffectSurface::Save(TK5Stream&) {}
+
+// ---- engine: tables and palette ----
+
+TK5GL2D8BitsTableEffectEngine::TK5GL2D8BitsTableEffectEngine()
+    : ColorCube(kCubeSize, 0),
+      BlendTables(kLevels * kTableSize, 0),
+      AddTables(kLevels * kTableSize, 0),
+      MultiplyTables(kLevels * kTableSize, 0) {}
+
+std::unique_ptr<TK5GL2DEngine> MakeEngine8() { return std::make_unique<TK5GL2D8BitsTableEffectEngine>(); }
+
+std::unique_ptr<TK5GL2DSurface> TK5GL2D8BitsTableEffectEngine::CreateSurface(int32_t w, int32_t h) {
+  return std::make_unique<TK5GL2D8BitsTableEffectSurface>(w, h);
+}
+
+bool TK5GL2D8BitsTableEffectEngine::LoadPaletteFromStream(TK5Stream& stream) {
+  bool ok = ReadPaletteFromStream(stream, Shared().pal);
+  Shared().handle = Shared().nextHandle++;
+  return ok;
+}
+
+bool TK5GL2D8BitsTableEffectEngine::SavePaletteToStream(TK5Stream& stream) {
+  uint8_t buf[kLogPaletteBytes];
+  const TK5LogPalette& pal = Shared().pal;
+  buf[0] = uint8_t(pal.palVersion);
+  buf[1] = uint8_t(pal.palVersion >> 8);
+  buf[2] = uint8_t(pal.palNumEntries);
+  buf[3] = uint8_t(pal.palNumEntries >> 8);
+  for (size_t i = 0; i < 256; ++i) {
+    const plat::PaletteEntry& e = pal.palPalEntry[i];
+    buf[4 + i * 4] = e.red;
+    buf[5 + i * 4] = e.green;
+    buf[6 + i * 4] = e.blue;
+    buf[7 + i * 4] = e.flags;
+  }
+  if (stream.Write(kPaletteMagic, 12) != 12) return false;
+  return stream.Write(buf, sizeof buf) == sizeof buf;
+}
+
+bool TK5GL2D8BitsTableEffectEngine::SamePaletteInStream(TK5Stream& stream) {
+  TK5LogPalette local;
+  if (!ReadPaletteFromStream(stream, local)) return false;
+  const TK5LogPalette& pal = Shared().pal;
+  for (size_t i = 0; i < 256; ++i) {
+    const plat::PaletteEntry& a = local.palPalEntry[i];
+    const plat::PaletteEntry& b = pal.palPalEntry[i];
+    if (a.red != b.red || a.green != b.green || a.blue != b.blue || a.flags != b.flags) return false;
+  }
+  return true;
+}
+
+bool TK5GL2D8BitsTableEffectEngine::LoadEffectFromStream(TK5Stream& stream) {
+  uint8_t head[12];
+  if (stream.Read(head, 12) != 12) return false;
+  if (std::memcmp(head, kEffectMagic, 11) != 0) return false;
+  for (std::vector<uint8_t>* block : {&ColorCube, &BlendTables, &AddTables, &MultiplyTables}) {
+    if (stream.Read(block->data(), block->size()) != block->size()) return false;
+  }
+  return true;
+}
+
+bool TK5GL2D8BitsTableEffectEngine::SaveEffectToStream(TK5Stream& stream) {
+  if (stream.Write(kEffectMagic, 12) != 12) return false;
+  for (std::vector<uint8_t>* block : {&ColorCube, &BlendTables, &AddTables, &MultiplyTables}) {
+    if (stream.Write(block->data(), block->size()) != block->size()) return false;
+  }
+  return true;
+}
+
+TK5LogPalette* TK5GL2D8BitsTableEffectEngine::GetLogPalette() { return &Shared().pal; }
+TK5PaletteHandle TK5GL2D8BitsTableEffectEngine::GetPaletteHandle() { return Shared().handle; }
+
+int32_t TK5GL2D8BitsTableEffectEngine::RGBToColor(uint8_t r, uint8_t g, uint8_t b) {
+  return ColorCube[size_t((r >> 3) * 1024 + (g >> 3) * 32 + (b >> 3))];
+}
+
+void TK5GL2D8BitsTableEffectEngine::ColorToRGB(int32_t color, uint8_t& r, uint8_t& g, uint8_t& b) {
+  const plat::PaletteEntry& e = Shared().pal.palPalEntry[size_t(color & 255)];
+  r = e.red;
+  g = e.green;
+  b = e.blue;
+}
+
+// ---- effect-table build ----
+
+namespace {
+
+// Nearest palette index by squared distance, lowest index on ties: the
+// search runs over the entries that can be nearest somewhere in the query's
+// 8 x 8 x 8 cell, in index order, which gives the result of a search over
+// all 256 entries.
+class NearestSearch {
+ public:
+  explicit NearestSearch(const TK5LogPalette& pal) {
+    for (size_t i = 0; i < 256; ++i) {
+      r_[i] = pal.palPalEntry[i].red;
+      g_[i] = pal.palPalEntry[i].green;
+      b_[i] = pal.palPalEntry[i].blue;
+    }
+    start_.assign(kCells, -1);
+    count_.assign(kCells, 0);
+  }
+
+  uint8_t Find(int32_t R, int32_t G, int32_t B) {
+    size_t cell = size_t(((R >> kShift) * kSide + (G >> kShift)) * kSide + (B >> kShift));
+    if (start_[cell] < 0) MakeCell(cell);
+    const uint8_t* c = cand_.data() + start_[cell];
+    size_t n = count_[cell];
+    int32_t best = INT32_MAX;
+    uint8_t index = 0;
+    for (size_t k = 0; k < n; ++k) {
+      size_t i = c[k];
+      int32_t dr = r_[i] - R, dg = g_[i] - G, db = b_[i] - B;
+      int32_t dist = dr * dr + dg * dg + db * db;
+      if (dist < best) {
+        best = dist;
+        index = uint8_t(i);
+        if (dist == 0) break;
+      }
+    }
+    return index;
+  }
+
+ private:
+  static constexpr int32_t kShift = 3;
+  static constexpr int32_t kSide = 256 >> kShift;
+  static constexpr int32_t kSpan = (1 << kShift) - 1;
+  static constexpr size_t kCells = size_t(kSide) * kSide * kSide;
+
+  static int32_t MinSq(int32_t p, int32_t lo, int32_t hi) {
+    if (p < lo) return (lo - p) * (lo - p);
+    if (p > hi) return (p - hi) * (p - hi);
+    return 0;
+  }
+  static int32_t MaxSq(int32_t p, int32_t lo, int32_t hi) {
+    return std::max((p - lo) * (p - lo), (p - hi) * (p - hi));
+  }
+
+  void MakeCell(size_t cell) {
+    int32_t rl = int32_t(cell / (kSide * kSide)) << kShift, gl = int32_t((cell / kSide) % kSide) << kShift,
+            bl = int32_t(cell % kSide) << kShift;
+    int32_t dmin[256];
+    int32_t threshold = INT32_MAX;
+    for (size_t i = 0; i < 256; ++i) {
+      dmin[i] = MinSq(r_[i], rl, rl + kSpan) + MinSq(g_[i], gl, gl + kSpan) + MinSq(b_[i], bl, bl + kSpan);
+      int32_t dmax = MaxSq(r_[i], rl, rl + kSpan) + MaxSq(g_[i], gl, gl + kSpan) + MaxSq(b_[i], bl, bl + kSpan);
+      threshold = std::min(threshold, dmax);
+    }
+    start_[cell] = int32_t(cand_.size());
+    for (size_t i = 0; i < 256; ++i)
+      if (dmin[i] <= threshold) cand_.push_back(uint8_t(i));
+    count_[cell] = uint16_t(cand_.size() - size_t(start_[cell]));
+  }
+
+  int32_t r_[256], g_[256], b_[256];
+  std::vector<int32_t> start_;
+  std::vector<uint16_t> count_;
+  std::vector<uint8_t> cand_;
+};
+
+// num / den (both >= 0) rounded to the nearest integer, ties to even: the
+// value SafeRound gives for the quotient, which is exact or lies at least
+// 1 / den away from a half.
+inline int32_t RoundRatioEven(int32_t num, int32_t den) {
+  int32_t q = num / den, r = num % den;
+  if (2 * r > den || (2 * r == den && (q & 1))) ++q;
+  return q;
+}
+
+uint32_t Millis() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
+  uint32_t start = Millis(), mark = start;
+  const TK5LogPalette& pal = Shared().pal;
+  NearestSearch nearest(pal);
+  auto elapsed = [&](uint32_t since) { DebugOutput(std::to_string(Millis() - since)); };
+
+  uint8_t cubeValue[32];
+  for (int32_t i = 0; i < 32; ++i) cubeValue[i] = uint8_t(SafeRound((long double)(i * 255) / 31.0L));
+  for (int32_t r5 = 0; r5 < 32; ++r5)
+    for (int32_t g5 = 0; g5 < 32; ++g5)
+      for (int32_t b5 = 0; b5 < 32; ++b5)
+        ColorCube[size_t(r5 * 1024 + g5 * 32 + b5)] = nearest.Find(cubeValue[r5], cubeValue[g5], cubeValue[b5]);
+  elapsed(mark);
+  mark = Millis();
+
+  uint8_t sr[256], sg[256], sb[256];
+  for (size_t i = 0; i < 256; ++i) {
+    sr[i] = pal.palPalEntry[i].red;
+    sg[i] = pal.palPalEntry[i].green;
+    sb[i] = pal.palPalEntry[i].blue;
+  }
+  // mix[s * 256 + t]: the channel result for source channel s over target channel t.
+  std::vector<uint8_t> mix(65536);
+  auto buildKind = [&](std::vector<uint8_t>& tables, auto channel) {
+    for (int32_t f = 1; f <= 16; ++f) {
+      for (int32_t s = 0; s < 256; ++s)
+        for (int32_t t = 0; t < 256; ++t) mix[size_t(s * 256 + t)] = uint8_t(channel(s, t, f));
+      uint8_t* table = tables.data() + size_t(f - 1) * kTableSize;
+      for (size_t s = 0; s < 256; ++s) {
+        const uint8_t* mr = mix.data() + size_t(sr[s]) * 256;
+        const uint8_t* mg = mix.data() + size_t(sg[s]) * 256;
+        const uint8_t* mb = mix.data() + size_t(sb[s]) * 256;
+        uint8_t* out = table + s * 256;
+        for (size_t t = 0; t < 256; ++t) out[t] = nearest.Find(mr[sr[t]], mg[sg[t]], mb[sb[t]]);
+      }
+    }
+    elapsed(mark);
+    mark = Millis();
+  };
+  // (t(16 - f) + s f) / 16
+  buildKind(BlendTables, [](int32_t s, int32_t t, int32_t f) { return RoundRatioEven(t * (16 - f) + s * f, 16); });
+  // s f / 16 + t, at most 255
+  buildKind(AddTables, [](int32_t s, int32_t t, int32_t f) {
+    return std::min(RoundRatioEven(s * f + 16 * t, 16), 255);
+  });
+  // (255 - (255 - s) f / 16) t / 255
+  buildKind(MultiplyTables, [](int32_t s, int32_t t, int32_t f) {
+    return RoundRatioEven((4080 - (255 - s) * f) * t, 4080);
+  });
+  elapsed(start);
+  return true;
+}
+
+// ---- primitives ----
+
+int32_t TK5GL2D8BitsTableEffectEngine::LevelIndex(double level) {
+  int64_t n = int64_t(SafeRound((long double)level * 16.0L)) - 1;
+  if (n >= 16) n = 15;
+  return n < 0 ? -1 : int32_t(n);
+}
+
+const uint8_t* TK5GL2D8BitsTableEffectEngine::GetEffectTable(double level, uint8_t flags, bool& drawable) const {
+  const std::vector<uint8_t>* kind = nullptr;
+  if (flags & dfBlend) kind = &BlendTables;
+  else if (flags & dfAdd) kind = &AddTables;
+  else if (flags & dfMultiply) kind = &MultiplyTables;
+  drawable = true;
+  if (kind == nullptr) return nullptr;
+  int32_t n = LevelIndex(level);
+  if (n < 0) {
+    drawable = false;
+    return nullptr;
+  }
+  return kind->data() + size_t(n) * kTableSize;
+}
+
+namespace {
+
+// The write rule: plain, or through an effect table.
+template <bool Table>
+inline void Put(uint8_t* d, uint8_t v, const uint8_t* T) {
+  if constexpr (Table) {
+    *d = T[size_t(v) * 256 + *d];
+  } else {
+    (void)T;
+    *d = v;
+  }
+}
+
+inline uint8_t* Row(TK5GL2DSurface* s, int32_t y) { return s->GetBits() + s->GetRowOffsets()[size_t(y)]; }
+
+template <bool Table>
+void FillRow(uint8_t* d, int32_t n, uint8_t color, const uint8_t* T) {
+  if constexpr (!Table) {
+    std::memset(d, color, size_t(n));
+  } else {
+    const uint8_t* row = T + size_t(color) * 256;
+    for (int32_t i = 0; i < n; ++i) d[i] = row[d[i]];
+  }
+}
+
+template <bool Table>
+void LineLoop(TK5GL2DSurface* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t color, const uint8_t* T) {
+  int64_t dx = std::abs(int64_t(x2) - x1), dy = std::abs(int64_t(y2) - y1);
+  int64_t sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
+  int64_t pitch = s->GetPitch();
+  uint8_t* p = Row(s, y1) + x1;
+  int64_t major, minor, majorStep, minorStep, count;
+  if (2 * dx > 2 * dy) {
+    major = 2 * dx; minor = 2 * dy; majorStep = sx; minorStep = sy * pitch; count = dx + 1;
+  } else {
+    major = 2 * dy; minor = 2 * dx; majorStep = sy * pitch; minorStep = sx; count = dy + 1;
+  }
+  int64_t err = -(major / 2);
+  for (int64_t i = 0; i < count; ++i) {
+    Put<Table>(p, color, T);
+    if (i + 1 == count) break;  // the pointer never steps past the last end point
+    p += majorStep;
+    err += minor;
+    if (err >= 0) {
+      err -= major;
+      p += minorStep;
+    }
+  }
+}
+
+enum class Kind { Opaque, Fill, Key, OpaqueFill };
+
+// One source pixel p written under kind K.
+template <Kind K, bool Table>
+inline void PutSrc(uint8_t* d, uint8_t p, uint8_t key, uint8_t color, const uint8_t* T) {
+  if constexpr (K == Kind::Opaque) {
+    Put<Table>(d, p, T);
+  } else if constexpr (K == Kind::OpaqueFill) {
+    Put<Table>(d, color, T);
+  } else if constexpr (K == Kind::Fill) {
+    if (p != key) Put<Table>(d, color, T);
+  } else {
+    if (p != key) Put<Table>(d, p, T);
+  }
+}
+
+// Exact per-byte equality mask (0xFF where a byte of v equals key).
+inline uint64_t KeyMask(uint64_t v, uint64_t key8) {
+  constexpr uint64_t hi = 0x8080808080808080ull, low7 = 0x7F7F7F7F7F7F7F7Full;
+  uint64_t x = v ^ key8;                   // zero bytes where equal
+  uint64_t t = ((x & low7) + low7) | x;    // high bit set where the byte is non-zero
+  uint64_t nz = t & hi;                    // 0x80 where not equal
+  uint64_t eq = (~nz) & hi;                // 0x80 where equal
+  return (eq >> 7) * 0xFF;                 // 0xFF where equal
+}
+
+template <Kind K, bool Table, bool Mirror>
+void BlitRows(uint8_t* dst, int64_t dpitch, const uint8_t* src, int64_t spitch, int32_t w, int32_t h, uint8_t key,
+              uint8_t color, const uint8_t* T) {
+  for (int32_t y = 0; y < h; ++y, dst += dpitch, src += spitch) {
+    if constexpr (!Mirror && !Table && K == Kind::Opaque) {
+      std::memcpy(dst, src, size_t(w));
+    } else if constexpr (!Mirror && !Table && K == Kind::Key) {
+      // Eight pixels at a time: keep the target where the source is the key.
+      uint64_t key8 = 0x0101010101010101ull * key;
+      int32_t i = 0;
+      for (; i + 8 <= w; i += 8) {
+        uint64_t sv, dv;
+        std::memcpy(&sv, src + i, 8);
+        uint64_t m = KeyMask(sv, key8);
+        if (m == 0) {
+          std::memcpy(dst + i, &sv, 8);
+        } else if (m != ~0ull) {
+          std::memcpy(&dv, dst + i, 8);
+          dv = (dv & m) | (sv & ~m);
+          std::memcpy(dst + i, &dv, 8);
+        }
+      }
+      for (; i < w; ++i)
+        if (src[i] != key) dst[i] = src[i];
+    } else if constexpr (Mirror && !Table && (K == Kind::Opaque || K == Kind::Key)) {
+      // Eight pixels at a time, byte order reversed: source i..i+7 lands on
+      // target w-8-i..w-1-i.
+      uint64_t key8 = 0x0101010101010101ull * key;
+      int32_t i = 0;
+      for (; i + 8 <= w; i += 8) {
+        uint64_t sv;
+        std::memcpy(&sv, src + i, 8);
+        sv = __builtin_bswap64(sv);
+        uint8_t* d = dst + (w - 8 - i);
+        if constexpr (K == Kind::Opaque) {
+          std::memcpy(d, &sv, 8);
+        } else {
+          uint64_t m = KeyMask(sv, key8);
+          if (m == 0) {
+            std::memcpy(d, &sv, 8);
+          } else if (m != ~0ull) {
+            uint64_t dv;
+            std::memcpy(&dv, d, 8);
+            dv = (dv & m) | (sv & ~m);
+            std::memcpy(d, &dv, 8);
+          }
+        }
+      }
+      for (; i < w; ++i) PutSrc<K, Table>(dst + (w - 1 - i), src[i], key, color, T);
+    } else if constexpr (Mirror) {
+      uint8_t* d = dst + (w - 1);
+      for (int32_t i = 0; i < w; ++i, --d) PutSrc<K, Table>(d, src[i], key, color, T);
+    } else {
+      for (int32_t i = 0; i < w; ++i) PutSrc<K, Table>(dst + i, src[i], key, color, T);
+    }
+  }
+}
+
+template <Kind K, bool Table>
+void StretchRows(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src, int32_t sx16, int32_t sy16,
+                 int32_t du, int32_t dv, uint8_t key, uint8_t color, const uint8_t* T, bool clampSamples) {
+  const uint8_t* sbits = src->GetBits();
+  const int32_t* rows = src->GetRowOffsets().data();
+  uint8_t* dbits = dest->GetBits();
+  const int32_t* drows = dest->GetRowOffsets().data();
+  uint32_t sw = uint32_t(src->GetWidth()), sh = uint32_t(src->GetHeight());
+  int32_t v = sy16;
+  for (int32_t r = 0; r < d.H; ++r) {
+    const uint32_t sy = clampSamples ? HeldTexel(v, sh) : uint32_t(v) >> 16;
+    const uint8_t* srow = sbits + rows[sy];
+    uint8_t* drow = dbits + drows[d.Y + r] + d.X;
+    int32_t u = sx16;
+    if (!clampSamples) {
+      for (int32_t i = 0; i < d.W; ++i) {
+        PutSrc<K, Table>(drow + i, srow[uint32_t(u) >> 16], key, color, T);
+        u = WrapAdd(u, du);
+      }
+    } else {
+      for (int32_t i = 0; i < d.W; ++i) {
+        PutSrc<K, Table>(drow + i, srow[HeldTexel(u, sw)], key, color, T);
+        u = WrapAdd(u, du);
+      }
+    }
+    v = WrapAdd(v, dv);
+  }
+}
+
+template <Kind K, bool Table>
+void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSurface* src, uint8_t key,
+                 uint8_t color, const uint8_t* T) {
+  // Local pointers: the byte stores below could otherwise alias them.
+  int32_t* lx = dest->GetSpanLeftX().data();
+  const int32_t* lu = dest->GetSpanLeftU().data();
+  const int32_t* lv = dest->GetSpanLeftV().data();
+  int32_t* rx = dest->GetSpanRightX().data();
+  const int32_t* ru = dest->GetSpanRightU().data();
+  const int32_t* rv = dest->GetSpanRightV().data();
+  uint8_t* dbits = dest->GetBits();
+  const int32_t* drows = dest->GetRowOffsets().data();
+  const TRect c = dest->GetClipRect();
+  const bool uFalls = lu[size_t(yBottom - 1)] < lu[size_t(yTop)];
+  const bool vFalls = lv[size_t(yBottom - 1)] < lv[size_t(yTop)];
+  const uint8_t* sbits = src->GetBits();
+  const int32_t* rows = src->GetRowOffsets().data();
+  const int64_t sw = src->GetWidth(), sh = src->GetHeight();
+  for (int32_t y = yTop; y < yBottom; ++y) {
+    const size_t iy = size_t(y);
+    TSpanRow row;
+    if (!StartSpanRow(lx, rx, lu, lv, ru, rv, iy, c, uFalls, vFalls, row)) continue;
+    int32_t u = row.U, v = row.V;
+    const int32_t du = row.DU, dv = row.DV, n = row.N;
+    uint8_t* d = dbits + drows[iy] + lx[iy];
+    // Samples run linearly: when the first and last lie inside the source,
+    // all do; otherwise each is held at the source's edge.
+    int64_t uLast = int64_t(u) + int64_t(du) * (n - 1), vLast = int64_t(v) + int64_t(dv) * (n - 1);
+    auto inside = [&](int64_t a, int64_t size) { return a >= 0 && (a >> 16) < size; };
+    if constexpr (K == Kind::OpaqueFill) {
+      (void)sbits;
+      FillRow<Table>(d, n, color, T);
+    } else if (inside(u, sw) && inside(uLast, sw) && inside(v, sh) && inside(vLast, sh)) {
+      // In range, u and v stay non-negative and below 2^31: plain adds.
+      for (int32_t i = 0; i < n; ++i) {
+        PutSrc<K, Table>(d + i, sbits[rows[uint32_t(v) >> 16] + (uint32_t(u) >> 16)], key, color, T);
+        u += du;
+        v += dv;
+      }
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        PutSrc<K, Table>(d + i, sbits[rows[HeldTexel(v, uint32_t(sh))] + HeldTexel(u, uint32_t(sw))], key, color, T);
+        u = WrapAdd(u, du);
+        v = WrapAdd(v, dv);
+      }
+    }
+  }
+}
+
+// Kind of an image draw: dfOpaque first, then dfFill, then the colour key.
+inline Kind BlitKind(uint8_t flags) {
+  if (flags & dfOpaque) return Kind::Opaque;
+  if (flags & dfFill) return Kind::Fill;
+  return Kind::Key;
+}
+
+}  // namespace
+
+void TK5GL2D8BitsTableEffectEngine::PutPixel(TK5GL2DSurface* s, int32_t x, int32_t y, int32_t color, uint8_t flags) {
+  if (s == nullptr || !s->HasPixelStore()) return;
+  TRect c = s->GetClipRect();
+  if (x < c.Left || x >= c.Right || y < c.Top || y >= c.Bottom) return;
+  bool drawable;
+  const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
+  if (!drawable) return;
+  uint8_t* d = Row(s, y) + x;
+  if (T) Put<true>(d, uint8_t(color), T);
+  else Put<false>(d, uint8_t(color), T);
+}
+
+int32_t TK5GL2D8BitsTableEffectEngine::GetPixelRaw(TK5GL2DSurface* s, int32_t x, int32_t y) {
+  if (s == nullptr || !s->HasPixelStore()) return 0;
+  if (x < 0 || x >= s->GetWidth() || y < 0 || y >= s->GetHeight()) return 0;
+  return Row(s, y)[x];
+}
+
+void TK5GL2D8BitsTableEffectEngine::LineRaw(TK5GL2DSurface* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                            uint8_t flags) {
+  if (s == nullptr || !s->HasPixelStore()) return;
+  bool drawable;
+  const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
+  if (!drawable) return;
+  uint8_t color = uint8_t(s->GetColor());
+  if (T) LineLoop<true>(s, x1, y1, x2, y2, color, T);
+  else LineLoop<false>(s, x1, y1, x2, y2, color, T);
+}
+
+void TK5GL2D8BitsTableEffectEngine::FillRectRaw(TK5GL2DSurface* s, const TK5XYWHRect& r, uint8_t flags) {
+  if (s == nullptr || !s->HasPixelStore()) return;
+  bool drawable;
+  const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
+  if (!drawable) return;
+  uint8_t color = uint8_t(s->GetColor());
+  for (int32_t y = r.Y; y < r.Y + r.H; ++y) {
+    if (T) FillRow<true>(Row(s, y) + r.X, r.W, color, T);
+    else FillRow<false>(Row(s, y) + r.X, r.W, color, T);
+  }
+}
+
+void TK5GL2D8BitsTableEffectEngine::FillSpans(TK5GL2DSurface* s, int32_t yTop, int32_t yBottom, uint8_t flags) {
+  if (s == nullptr || !s->HasPixelStore()) return;
+  // Rows outside the span buffers have no spans.
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, s->GetHeight());
+  bool drawable;
+  const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
+  if (!drawable) return;
+  uint8_t color = uint8_t(s->GetColor());
+  TRect c = s->GetClipRect();
+  const TK5IntegerDynArray& lx = s->GetSpanLeftX();
+  const TK5IntegerDynArray& rx = s->GetSpanRightX();
+  for (int32_t y = yTop; y < yBottom; ++y) {
+    int32_t left = std::max(lx[size_t(y)], c.Left), right = std::min(rx[size_t(y)], c.Right);
+    if (right <= left) continue;
+    if (T) FillRow<true>(Row(s, y) + left, right - left, color, T);
+    else FillRow<false>(Row(s, y) + left, right - left, color, T);
+  }
+}
+
+void TK5GL2D8BitsTableEffectEngine::Blit(TK5GL2DSurface* dest, int32_t x, int32_t y, TK5GL2DSurface* src,
+                                         const TK5XYWHRect& r, uint8_t flags) {
+  if (dest == nullptr || src == nullptr || !dest->HasPixelStore() || !src->HasPixelStore()) return;
+  bool drawable;
+  const uint8_t* T = GetEffectTable(src->GetLevel(), flags, drawable);
+  if (!drawable) return;
+  uint8_t key = uint8_t(src->GetTransparentColor()), color = uint8_t(src->GetColor());
+  uint8_t* d = Row(dest, y) + x;
+  const uint8_t* s = Row(src, r.Y) + r.X;
+  int64_t dp = dest->GetPitch(), sp = src->GetPitch();
+  bool mirror = (flags & dfMirror) != 0;
+  Kind k = BlitKind(flags);
+#define K5_BLIT(KIND)                                                                   \
+  if (T) {                                                                              \
+    if (mirror) BlitRows<KIND, true, true>(d, dp, s, sp, r.W, r.H, key, color, T);      \
+    else BlitRows<KIND, true, false>(d, dp, s, sp, r.W, r.H, key, color, T);            \
+  } else {                                                                              \
+    if (mirror) BlitRows<KIND, false, true>(d, dp, s, sp, r.W, r.H, key, color, T);     \
+    else BlitRows<KIND, false, false>(d, dp, s, sp, r.W, r.H, key, color, T);           \
+  }
+  switch (k) {
+    case Kind::Opaque: K5_BLIT(Kind::Opaque) break;
+    case Kind::Fill: K5_BLIT(Kind::Fill) break;
+    default: K5_BLIT(Kind::Key) break;
+  }
+#undef K5_BLIT
+}
+
+void TK5GL2D8BitsTableEffectEngine::StretchBlit(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src,
+                                                const TK5XYWHRect& s, int32_t du, int32_t dv, uint8_t flags) {
+  if (dest == nullptr || src == nullptr || !dest->HasPixelStore() || !src->HasPixelStore()) return;
+  if (d.W <= 0 || d.H <= 0) return;
+  bool drawable;
+  const uint8_t* T = GetEffectTable(src->GetLevel(), flags, drawable);
+  if (!drawable) return;
+  uint8_t key = uint8_t(src->GetTransparentColor()), color = uint8_t(src->GetColor());
+  // The samples run linearly: test the first and last of each axis once.
+  auto inside = [](int64_t a, int64_t size) { return a >= 0 && (a >> 16) < size; };
+  int64_t uLast = int64_t(s.X) + int64_t(du) * (d.W - 1), vLast = int64_t(s.Y) + int64_t(dv) * (d.H - 1);
+  bool clamp = !(inside(s.X, src->GetWidth()) && inside(uLast, src->GetWidth()) && inside(s.Y, src->GetHeight()) &&
+                 inside(vLast, src->GetHeight()));
+#define K5_STRETCH(KIND)                                                                    \
+  if (T) StretchRows<KIND, true>(dest, d, src, s.X, s.Y, du, dv, key, color, T, clamp);     \
+  else StretchRows<KIND, false>(dest, d, src, s.X, s.Y, du, dv, key, color, T, clamp);
+  switch (BlitKind(flags)) {
+    case Kind::Opaque: K5_STRETCH(Kind::Opaque) break;
+    case Kind::Fill: K5_STRETCH(Kind::Fill) break;
+    default: K5_STRETCH(Kind::Key) break;
+  }
+#undef K5_STRETCH
+}
+
+void TK5GL2D8BitsTableEffectEngine::TextureSpans(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom,
+                                                 TK5GL2DSurface* src, uint8_t flags) {
+  if (dest == nullptr || src == nullptr || !dest->HasPixelStore() || !src->HasPixelStore()) return;
+  yTop = std::max(yTop, 0);
+  yBottom = std::min(yBottom, dest->GetHeight());
+  if (yBottom <= yTop) return;
+  bool drawable;
+  const uint8_t* T = GetEffectTable(src->GetLevel(), flags, drawable);
+  if (!drawable) return;
+  uint8_t key = uint8_t(src->GetTransparentColor()), color = uint8_t(src->GetColor());
+  Kind k = (flags & dfOpaque) ? ((flags & dfFill) ? Kind::OpaqueFill : Kind::Opaque)
+                              : ((flags & dfFill) ? Kind::Fill : Kind::Key);
+#define K5_TEX(KIND)                                                                 \
+  if (T) TextureRows<KIND, true>(dest, yTop, yBottom, src, key, color, T);           \
+  else TextureRows<KIND, false>(dest, yTop, yBottom, src, key, color, T);
+  switch (k) {
+    case Kind::OpaqueFill: K5_TEX(Kind::OpaqueFill) break;
+    case Kind::Opaque: K5_TEX(Kind::Opaque) break;
+    case Kind::Fill: K5_TEX(Kind::Fill) break;
+    default: K5_TEX(Kind::Key) break;
+  }
+#undef K5_TEX
+}
+
+}  // namespace k5
