@@ -230,7 +230,7 @@ class RecordingPlayer : public TTATPlayer {
   struct Call {
     std::string action;
     int32_t skill = -1;
-    Seq poses;
+    Seq poses{};
     int32_t attr = -1;
     bool operator==(const Call&) const = default;
   };
@@ -404,7 +404,9 @@ class PinnedFrameScript : public charafx::CharaTest {
   static void Sheet(const TMover* m, int32_t x, int32_t y, const char* what) {
     EXPECT_EQ(m->SheetX, x) << what;
     EXPECT_EQ(m->SheetY, y) << what;
-    if (auto* e = dynamic_cast<const TEffect*>(m)) EXPECT_EQ(e->ImageName, "effects.bmp") << what;
+    if (auto* e = dynamic_cast<const TEffect*>(m)) {
+      EXPECT_EQ(e->ImageName, "effects.bmp") << what;
+    }
   }
 };
 
