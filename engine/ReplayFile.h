@@ -71,7 +71,8 @@ TReplayHeader ReadReplayHeader(const std::string& path);
 // True when bytes are a replay ReadReplayFile accepts and also whole: its
 // zlib stream ends right after the last frame record and no byte follows the
 // stream. The header is stored in *header then (when given). Frames are
-// checked without being kept; never throws.
+// checked without being kept; data the reader refuses gives false, not an
+// exception.
 bool IsWholeReplayStream(const std::vector<uint8_t>& bytes, TReplayHeader* header = nullptr);
 
 // Game levels 0..4 (the options' GameLevel) and their difficulty factors.
