@@ -7,6 +7,8 @@
 
 #include "engine/globalUni.h"
 #include "platform/Arith.h"
+#include "platform/Cp932.h"
+#include "platform/Files.h"
 
 using plat::WrapAdd;
 using plat::WrapMul;
@@ -104,6 +106,14 @@ void TChara::Animate() {
   Power = AP;
 }
 
+// A fighter without its sheet is not drawn: say so once per sheet name.
+void TChara::ReportMissingSheet(const std::string& name) {
+  if (std::find(SheetsChecked.begin(), SheetsChecked.end(), name) != SheetsChecked.end()) return;
+  SheetsChecked.push_back(name);
+  if (!plat::FileExists(GraphicsDir + name))
+    WriteLog(plat::Cp932("ERR:ビットマップ") + name + plat::Cp932("が見つかりません"));
+}
+
 void TChara::Draw() {
   UpdateScreenPosition();
   SrcRect = MakeRect(0, 0, kCharaCell, kCharaCell);
@@ -115,6 +125,8 @@ void TChara::Draw() {
   if (List == nullptr) return;
   BodyImage = List->GetSurface(BodySheet);
   FaceImage = List->GetSurface(FaceSheet);
+  if (BodyImage == nullptr) ReportMissingSheet(BodySheet);
+  if (FaceImage == nullptr) ReportMissingSheet(FaceSheet);
   if (BodyImage == nullptr || FaceImage == nullptr) return;
   int32_t bodyX = d.BodyX;
   int32_t faceX = d.FaceX;

@@ -65,6 +65,8 @@ class TChara : public TMoverEX {
   void Update() override;
   // Shadow, body and face from the pose's drawing record.
   void Draw() override;
+  // Logs "ERR:" once per sheet name whose file is missing.
+  void ReportMissingSheet(const std::string& name);
   // 1000 units per pose; copies the pose's hit record onto the boxes.
   void Animate() override;
   // The follow-up of the ended sequence, by Act.
@@ -215,6 +217,7 @@ class TChara : public TMoverEX {
   std::string BodySheet;
   std::string SecondSheet;  // set by creators, not drawn
   std::string FaceSheet;
+  std::vector<std::string> SheetsChecked;  // sheet names tested for a missing file
   int32_t ComboHits = 0;
   int32_t ComboTime = 0;
   int32_t RecoverTime = 0;

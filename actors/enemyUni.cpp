@@ -129,9 +129,6 @@ TEnemyCollectionItem* TEnemyCollection::FindByName(const std::string& name) cons
   if (name.empty()) return nullptr;
   for (const auto& it : Items)
     if (it->Name == name) return it.get();
-  const std::string upper = plat::UpperAscii(name);
-  for (const auto& it : Items)
-    if (!it->Name.empty() && plat::UpperAscii(it->Name) == upper) return it.get();
   return nullptr;
 }
 
@@ -343,7 +340,7 @@ void TEnemy::ApplyData(const TEnemyData& d) {
   DisplayName = d.Name;
   const int32_t hp = int32_t(std::min<uint32_t>(std::max<uint32_t>(d.MaxHP, 10), 0x7FFFFFFF));
   SetHP(hp, hp);
-  AP = int32_t(std::clamp<int64_t>(int64_t(d.Attack) + 1, 1, 0x7FFFFFFF));
+  AP = std::max(WrapAdd(d.Attack, 1), 1);  // 32-bit: 2147483647 wraps to a negative, so 1
   Defence = d.Defence;
   const long double lf = static_cast<long double>(LevelFactor);
   ThinkInterval = std::max(RoundDiv(d.ThinkTime, lf), 50);
@@ -541,7 +538,9 @@ void TEnemy::ComboStep() {
   const bool noWait = (ComboFlags & kComboNoWait) != 0;
   const int32_t next = Combo.Get(1);
   const bool needsReach = Combo.Count() >= 2 && next != 98 && next != 99 && next != 30 && next != 31;
-  if (needsReach && !noWait && !InReach()) {
+  // The reach test comes before the flag: without a target it draws the
+  // table random (TargetFoot), flag or not.
+  if (needsReach && !InReach() && !noWait) {
     if (ComboWaiting == 0) ComboWaitStart = LastUpdate;
     ComboWaiting = WrapAdd(ComboWaiting, 1);
     return;

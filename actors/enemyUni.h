@@ -107,9 +107,9 @@ class TEnemyCollection {
   void Add(std::unique_ptr<TEnemyCollectionItem> item) { Items.push_back(std::move(item)); }
   // One item per "*.edf" file of the enemy folder, in sorted order.
   void LoadAll();
-  // The first item whose Name equals name; failing that, the first whose Name
-  // equals it ignoring ASCII case (file names are resolved without case).
-  // Items without a name are never found.
+  // The first item whose Name equals name exactly (case-sensitive, although
+  // the file itself is found without case). Items without a name are never
+  // found.
   TEnemyCollectionItem* FindByName(const std::string& name) const;
   int32_t Count() const { return int32_t(Items.size()); }
 

@@ -161,25 +161,30 @@ void TCustomPlayer::CheckExit() {
   if (FailedExitCell == cellIndex) return;
   const std::string target = map->Block.ExitTargets[size_t(e)];
   SaveRecord.SavedMap = map->MapName;
-  const std::string before = map->MapName;
-  GoToMap(target, e);
-  if (map->MapName == before) FailedExitCell = cellIndex;
+  // A target that cannot be loaded is logged once while the player stays on
+  // the cell.
+  if (!GoToMap(target, e)) FailedExitCell = cellIndex;
 }
 
-void TCustomPlayer::GoToMap(const std::string& name, int32_t exitIndex) {
+bool TCustomPlayer::GoToMap(const std::string& name, int32_t exitIndex) {
   TMAP* map = Map();
-  if (map == nullptr || List == nullptr) return;
+  if (map == nullptr || List == nullptr) return false;
   const std::string file = MapDir + name + ".map";
-  if (!IsBareFileName(name) || !plat::FileExists(plat::ResolvePath(file))) {
+  auto fail = [&] {
     WriteLog(Cp932("ERR:マップ") + name + ".map" + Cp932("が読み込めません"));
-    return;
-  }
+    return false;
+  };
+  // The file is read once and the map built before anything moves: a file
+  // that is missing, short or broken leaves the player where it stands, on
+  // the old map, with the palette and the volumes as they were.
+  if (!IsBareFileName(name)) return fail();
+  std::vector<uint8_t> bytes;
+  TMAP::Loaded loaded;
   try {
-    std::vector<uint8_t> bytes = plat::ReadWholeFile(plat::ResolvePath(file));
-    if (bytes.size() < kMapBlockSize) throw plat::EInOutError("short map");
+    bytes = plat::ReadWholeFile(file);  // the existence test as well
+    loaded = map->Prepare(name + ".map", bytes.data(), bytes.size());
   } catch (const plat::Exception&) {
-    WriteLog(Cp932("ERR:マップ") + name + ".map" + Cp932("が読み込めません"));
-    return;
+    return fail();
   }
   if (exitIndex != -1 && exitIndex >= 0 && exitIndex < kMapExitCount) {
     const TPos3 a = map->Block.ArrivalPoints[size_t(exitIndex)];
@@ -189,12 +194,7 @@ void TCustomPlayer::GoToMap(const std::string& name, int32_t exitIndex) {
     EntryPos = {p.X, p.Y, p.Z};
     if (List->Pal) List->Pal->FadeOut(0, 300);
   }
-  try {
-    map->LoadMap(name + ".map");
-  } catch (const plat::Exception&) {
-    WriteLog(Cp932("ERR:マップ") + name + ".map" + Cp932("が読み込めません"));
-    return;
-  }
+  map->Commit(std::move(loaded));
   Perm.MayAct = 1;
   Stand();
   if (map->Block.MusicName.empty())
@@ -203,26 +203,25 @@ void TCustomPlayer::GoToMap(const std::string& name, int32_t exitIndex) {
     List->PlayMusic(map->Block.MusicName);
   List->LoadPalette("sp05.bmp");
   if (NextArrow != nullptr) NextArrow->Visible = false;
-  LoadMapObjects(file);
+  LoadMapObjects(file, bytes);
   ShowArrival();
   if (List->Pal) List->Pal->Apply();
   SetAllVolumes(0);
+  return true;
 }
 
-void TNormalPlayer::GoToMap(const std::string& name, int32_t exitIndex) {
-  const TMAP* map = Map();
-  const std::string before = map != nullptr ? map->MapName : std::string();
-  TCustomPlayer::GoToMap(name, exitIndex);
-  if (map == nullptr || map->MapName == before) return;  // the map did not change
+bool TNormalPlayer::GoToMap(const std::string& name, int32_t exitIndex) {
+  if (!TCustomPlayer::GoToMap(name, exitIndex)) return false;
+  // After every change, into the same map file too.
   if (IsAreaComplete()) CompleteArea();
+  return true;
 }
 
-void TCustomPlayer::LoadMapObjects(const std::string& path) {
+void TCustomPlayer::LoadMapObjects(const std::string& path, const std::vector<uint8_t>& bytes) {
   ClearMapObjects();
   if (List == nullptr) return;
   List->SpawnLines.clear();
   try {
-    const std::vector<uint8_t> bytes = plat::ReadWholeFile(plat::ResolvePath(path));
     plat::ByteReader stream(bytes);
     stream.Seek(kMapPlacementOffset);
     Compiler->CompileStream(stream, path);

@@ -3,6 +3,9 @@
 // played back by feeding the recorded input to the player's key manager with
 // the recorded steps forced on the world.
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <random>
 
 #include "actors/playerUni.h"
 #include "actors/scoreUni.h"
@@ -10,13 +13,31 @@
 #include "engine/ArrayControler.h"
 #include "engine/gameClass.h"
 #include "engine/globalUni.h"
-#include "engine/RandomTable.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 
 using plat::Cp932;
+
+namespace {
+
+// An index below n from a source that differs from run to run. Not the
+// runtime generator: the world has just re-seeded it, so it would pick the
+// same file every time, and the simulation's generators stay untouched.
+size_t DemoPick(size_t n) {
+  uint64_t seed = 0;
+  try {
+    std::random_device device;
+    seed = (uint64_t(device()) << 32) ^ device();
+  } catch (const std::exception&) {
+    seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  std::mt19937_64 source(seed);
+  return std::uniform_int_distribution<size_t>(0, n - 1)(source);
+}
+
+}  // namespace
 
 TTATPlayer::TTATPlayer(TMoverList* list) : TNormalPlayer(list) {}
 
@@ -44,6 +65,7 @@ void TTATPlayer::StartRecording() {
   Header.StartPos[1] = EntryPos[1];
   Header.StartPos[2] = EntryPos[2];
   Header.Version = ReplayVersion;
+  Header.Level = ReplayLevelByte(LevelFactor);
   FrameIndex = 0;
   Playing = false;
   Recording = true;
@@ -68,6 +90,9 @@ void TTATPlayer::RecordFrame() {
   }
   const plat::StateSet s = GameDI != nullptr ? GameDI->States() : plat::StateSet{};
   Keys->Update(s, Now());
+  // Beyond the longest play a file holds the recording stops growing (its
+  // playback then ends there, as after an Escape).
+  if (Frames.size() > size_t(kMaxReplayFrames)) return;
   TReplayFrame f;
   f.Input = s;
   f.Step = Delta;
@@ -114,7 +139,7 @@ void TTATPlayer::OnDeath() {
 void TTATPlayer::WriteReplay() {
   if (!Recording || Playing) return;
   const int32_t recorded = int32_t(Frames.size());
-  Header.FrameCount = recorded > 0 ? recorded - 1 : 0;
+  Header.FrameCount = std::min(recorded > 0 ? recorded - 1 : 0, kMaxReplayFrames);
   Header.Reserved12 = 0;
   Header.EndClock = List != nullptr ? List->Time : 0;
   Header.Score = Score;
@@ -131,6 +156,8 @@ void TTATPlayer::WriteReplay() {
 
 void TTATPlayer::BeforeFree() {
   WriteReplay();
+  if (LevelApplied) LevelFactor = SavedLevelFactor;
+  LevelApplied = false;
   ClearFrames();
   if (ShowPad != nullptr) ShowPad->Player = nullptr;
   ShowPad = nullptr;
@@ -175,7 +202,8 @@ void TTATPlayer::LoadReplay(const std::string& path) {
   // the animation: the replay is refused.
   const bool badStep = std::any_of(Frames.begin(), Frames.end(),
                                    [](const TReplayFrame& f) { return f.Step < 0 || f.Step > 80; });
-  if (Header.Character < 0 || Header.Character >= kCharRows || badStep || !IsBareFileName(Header.MapName)) {
+  if (Header.Character < 0 || Header.Character >= kCharRows || badStep || !IsBareFileName(Header.MapName) ||
+      Header.Level > kGameLevels) {
     WriteLog("ERR:Replay holds values out of range: " + path);
     ClearFrames();
     FailLoad();
@@ -198,6 +226,13 @@ void TTATPlayer::LoadReplay(const std::string& path) {
   Playing = true;
   Recording = false;
   List->FixedDelta = true;
+  // The enemies take their timings from the recorded difficulty (a file
+  // without one plays at the current setting); BeforeFree restores it.
+  if (Header.Level != 0) {
+    if (!LevelApplied) SavedLevelFactor = LevelFactor;
+    LevelApplied = true;
+    LevelFactor = GameLevelFactor(Header.Level - 1);
+  }
   SetupCharacter(Header.Character);
   // The gauge starts full for the recorded character's rate.
   GaugeBase = plat::WrapSub(LastAnimate, plat::WrapMul(GaugeMax, GaugeRate));
@@ -218,8 +253,7 @@ void TTATPlayer::PlayRandomReplay() {
     if (ModeStack != nullptr) ModeStack->Push(gmTitle);
     return;
   }
-  const int32_t i = RuntimeRandom(int32_t(names.size()));
-  const std::string path = SaveDir + names[size_t(i)];
+  const std::string path = SaveDir + names[DemoPick(names.size())];
   WriteLog("Qel Replay @ " + path);
   LoadReplay(path);
 }

@@ -127,6 +127,7 @@ TCustomPlayer::TCustomPlayer(TMoverList* list) : TChara(list) {
 
 void TCustomPlayer::SetupCharacter(int32_t row) {
   const int32_t r = CharRow(row);
+  CharacterRow = r;
   FaceRow = CharGraphic[size_t(r)];
   AP = CharAttack[size_t(r)];
   Defence = CharDefence[size_t(r)];

@@ -68,7 +68,8 @@ class TCustomPlayer : public TChara {
   virtual void Control();
   virtual void ReadInput() {}
   virtual void CheckExit();
-  virtual void GoToMap(const std::string& name, int32_t exitIndex);
+  // False when the map could not be loaded (logged; nothing changed).
+  virtual bool GoToMap(const std::string& name, int32_t exitIndex);
   virtual void FrameHook() {}
   virtual void PrepareReplayFrame() {}
   virtual void Start() {}
@@ -93,7 +94,8 @@ class TCustomPlayer : public TChara {
 
   // Progression and stage flow.
   void CheckLevelUp();
-  void LoadMapObjects(const std::string& path);
+  // The placements and spawn lines of the map file whose bytes are given.
+  void LoadMapObjects(const std::string& path, const std::vector<uint8_t>& bytes);
   void ClearMapObjects();
   void ReloadMapObjects();
   void ShowArrival();
@@ -121,6 +123,7 @@ class TCustomPlayer : public TChara {
   std::unique_ptr<TObjectCompiler> Compiler;
   TRect FaceRect{};
   int32_t PlayerNo = 0;
+  int32_t CharacterRow = 0;  // the character row set up last (the panel's name)
   int32_t Kills = 0;
   std::array<bool, 256> Learned{};
   TInfoClass* Info = nullptr;     // owned by the world
@@ -141,7 +144,7 @@ class TNormalPlayer : public TCustomPlayer {
 
   void Notify(int32_t kind, int32_t value) override;
   void ReadInput() override;
-  void GoToMap(const std::string& name, int32_t exitIndex) override;
+  bool GoToMap(const std::string& name, int32_t exitIndex) override;
   void FrameHook() override { CheckExit(); }
   void Start() override;
 
@@ -189,4 +192,7 @@ class TTATPlayer : public TNormalPlayer {
 
  private:
   void FailLoad();
+  // The difficulty in force before a playback applied the recorded one.
+  bool LevelApplied = false;
+  float SavedLevelFactor = 1.0f;
 };

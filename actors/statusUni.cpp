@@ -67,11 +67,18 @@ void TInfoClass::Update() {
   RingScroll = WrapSub(RingScroll, WrapMul(32, Delta));
 }
 
-std::string TInfoClass::TimeText() const {
-  if (Player == nullptr) return std::string();
+const std::string& TInfoClass::TimeText() const {
+  static const std::string kPrefix = plat::Cp932("残り時間　");
+  TimeBuffer.clear();
+  if (Player == nullptr) return TimeBuffer;
   const int32_t t = Player->TimeLeft / 1000;
-  return plat::Cp932("残り時間　") + IntToStrZero(t / 3600, 2) + " : " + IntToStrZero((t / 60) % 60, 2) + " \" " +
-         IntToStrZero(t % 60, 2);
+  TimeBuffer += kPrefix;
+  TimeBuffer += IntToStrZero(t / 3600, 2);
+  TimeBuffer += " : ";
+  TimeBuffer += IntToStrZero((t / 60) % 60, 2);
+  TimeBuffer += " \" ";
+  TimeBuffer += IntToStrZero(t % 60, 2);
+  return TimeBuffer;
 }
 
 void TInfoClass::DrawRing() {
@@ -148,7 +155,7 @@ void TInfoClass::Draw() {
       TK5Canvas* c = compose->GetCanvas();
       if (c != nullptr) {
         c->SetFontSize(8);
-        TextOutBordered(c, 70, 3, CharName(SelectedChara), 0x000000, 0xCCCCCC, 0);
+        TextOutBordered(c, 70, 3, CharName(p.CharacterRow), 0x000000, 0xCCCCCC, 0);
       }
     }
   }

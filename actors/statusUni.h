@@ -27,7 +27,8 @@ class TInfoClass : public TMover {
   void Draw() override;
 
   // "残り時間　hh : mm " + '"' + " ss" of the bound player; empty without one.
-  std::string TimeText() const;
+  // Built in a buffer kept by the panel: drawing it allocates nothing.
+  const std::string& TimeText() const;
 
   TK5GL2DSurface* Digits = nullptr;      // cache-owned
   TK5GL2DSurface* RingTexture = nullptr;  // cache-owned; used when at least 128 x 64
@@ -37,6 +38,7 @@ class TInfoClass : public TMover {
   TCustomPlayer* Player = nullptr;
 
  private:
+  mutable std::string TimeBuffer;
   void DrawRing();
   // Format(fmt, value) in glyphs of the set at (ox, oy) with glyph width w,
   // at xs[i], y; characters below '0' are skipped.

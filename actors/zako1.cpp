@@ -61,17 +61,21 @@ void TZako1::PlaceAtSpawnPoint() {
   if (map != nullptr) {
     const auto& set = PointSet == 2 ? map->Block.BossPoints : map->Block.SpawnPoints;
     // Several used points: the one farthest from the target (in X and Z);
-    // ties keep the earlier point.
-    int64_t best = -1;
+    // ties keep the earlier point. The squares are exact for every point of
+    // the 32-bit range (|dx| < 2^36, so dx^2 + dz^2 < 2^73).
+    using Square = unsigned __int128;
+    Square best = 0;
     for (const TPos3& p : set) {
       if (p.X == 0 && p.Y == 0 && p.Z == 0) continue;
-      int64_t d = 0;
+      Square d = 0;
       if (Target != nullptr) {
         const int64_t dx = int64_t(p.X) * 16 - int64_t(Target->Pos.X);
         const int64_t dz = int64_t(p.Z) * 16 - int64_t(Target->Pos.Z);
-        d = dx * dx + dz * dz;
+        const uint64_t ax = uint64_t(dx < 0 ? -dx : dx);
+        const uint64_t az = uint64_t(dz < 0 ? -dz : dz);
+        d = Square(ax) * ax + Square(az) * az;
       }
-      if (d > best) {
+      if (!placed || d > best) {
         best = d;
         pos = TPos3{WrapSub(WrapMul(p.X, 16), 28), 0, WrapSub(WrapMul(p.Z, 16), 56)};
         placed = true;
@@ -361,8 +365,8 @@ void SpawnFromLines(TMoverList* world, const TEnemyCollection& enemies,
       world->EnemiesDefeated = WrapAdd(world->EnemiesDefeated, 1);
       continue;
     }
-    // Looked up before anything is created: a line without data changes no
-    // counter.
+    // Looked up by the exact name before anything is created: a line whose
+    // data is not loaded under that name changes no counter.
     const TEnemyCollectionItem* item = enemies.FindByName(file);
     if (item == nullptr) continue;
     const bool boss = world->EnemiesToAppear == 1 && bossLast;

@@ -1,12 +1,16 @@
 // Cost of presenting one 640x480 8-bit frame, beside a plain memcpy of the
-// same bytes: the index-to-colour conversion alone, and the whole windowed
+// same bytes and of the 32-bit output: the index-to-colour conversion alone
+// (the form this processor runs and the portable one), and the whole windowed
 // and full-screen presentation on a real SDL window (vsync and pacing off).
 // Run under a display (xvfb-run -a) for the window cases.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +21,31 @@
 namespace {
 
 constexpr int kW = 640, kH = 480;
+
+// ns per iteration of the conversion and memcpy benchmarks; the ratios to the
+// memcpy of the 32-bit output are printed at the end of the run.
+struct Results {
+  std::map<std::string, double> ns;
+  ~Results() {
+    auto m = ns.find("memcpy 32-bit output");
+    if (m == ns.end() || m->second <= 0) return;
+    std::printf("\n%-24s %12s %10s\n", "conversion", "ns", "x memcpy");
+    for (const auto& [k, v] : ns)
+      if (k != m->first) std::printf("%-24s %12.0f %10.2f\n", k.c_str(), v, v / m->second);
+  }
+} results;
+
+template <class F>
+void Timed(benchmark::State& state, const std::string& name, F body) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    body();
+    benchmark::ClobberMemory();
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  if (state.iterations() > 0)
+    results.ns[name] = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
+}
 
 struct Frame {
   std::vector<uint8_t> px = std::vector<uint8_t>(size_t(kW) * kH);
@@ -40,19 +69,44 @@ void BM_Memcpy640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy640x480);
 
+// The conversion's output: 640x480 pixels of 32 bits.
+void BM_Memcpy640x480x32(benchmark::State& state) {
+  std::vector<uint32_t> src(size_t(kW) * kH, 0xFF102030u), dst(src.size());
+  Timed(state, "memcpy 32-bit output", [&] {
+    std::memcpy(dst.data(), src.data(), src.size() * 4);
+    benchmark::DoNotOptimize(dst.data());
+  });
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size() * 4));
+}
+BENCHMARK(BM_Memcpy640x480x32);
+
 void BM_ConvertIndices640x480(benchmark::State& state) {
   Frame f;
   uint32_t lut[256];
   plat::sdl::ColorTableToXrgb(f.colors, lut);
   std::vector<uint32_t> dst(f.px.size());
-  for (auto _ : state) {
+  Timed(state, "ConvertIndices", [&] {
     plat::sdl::ConvertIndices(f.px.data(), kW, kW, kH, lut, dst.data(), kW);
     benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
+  });
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.px.size()));
 }
 BENCHMARK(BM_ConvertIndices640x480);
+
+// The portable form, for processors without the byte permutes.
+void BM_ConvertIndicesScalar640x480(benchmark::State& state) {
+  Frame f;
+  uint32_t lut[256];
+  plat::sdl::ColorTableToXrgb(f.colors, lut);
+  std::vector<uint32_t> dst(f.px.size());
+  Timed(state, "ConvertIndicesScalar", [&] {
+    plat::sdl::ConvertIndicesScalar(f.px.data(), kW, kW, kH, lut, dst.data(), kW);
+    benchmark::DoNotOptimize(dst.data());
+  });
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.px.size()));
+  state.SetLabel(plat::sdl::ConvertIndicesIsVector() ? "vector form in use" : "scalar form in use");
+}
+BENCHMARK(BM_ConvertIndicesScalar640x480);
 
 std::unique_ptr<plat::Platform>& Window() {
   static std::unique_ptr<plat::Platform> p = [] {

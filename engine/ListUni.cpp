@@ -28,17 +28,31 @@ std::string DateTimeText() {
   return buf;
 }
 
-// The entry of list under key, or nullptr.
-plat::IWave* Find(const std::vector<TSoundList::Entry>& list, const std::string& key) {
+// key (upper-cased) is name upper-cased, compared without building it.
+bool IsKeyOf(std::string_view key, std::string_view name) {
+  if (key.size() != name.size()) return false;
+  bool trail = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(name[i]);
+    if (trail) trail = false;
+    else if (plat::IsLeadByte(b)) trail = true;
+    else if (b >= 'a' && b <= 'z') b = uint8_t(b - 32);
+    if (static_cast<uint8_t>(key[i]) != b) return false;
+  }
+  return true;
+}
+
+// The entry of list under name (any case), or nullptr; nothing is allocated.
+plat::IWave* Find(const std::vector<TSoundList::Entry>& list, const std::string& name) {
   for (const TSoundList::Entry& e : list)
-    if (e.first == key) return e.second.get();
+    if (IsKeyOf(e.first, name)) return e.second.get();
   return nullptr;
 }
 
 plat::IWave* LoadInto(std::vector<TSoundList::Entry>& list, const std::string& dir, const std::string& name) {
-  std::string key = plat::UpperAscii(name);
-  if (plat::IWave* w = Find(list, key)) return w;
+  if (plat::IWave* w = Find(list, name)) return w;
   if (!GameDS) return nullptr;
+  std::string key = plat::UpperAscii(name);
   std::unique_ptr<plat::IWave> wave = GameDS->LoadWave(plat::ResolvePath(dir + key));
   list.emplace_back(key, std::move(wave));
   return list.back().second.get();
@@ -53,10 +67,11 @@ TSurfaceList::TSurfaceList(TK5GL2DEngine* engine) : Engine(engine) {}
 TSurfaceList::~TSurfaceList() { FreeSurfaces(); }
 
 TK5GL2DSurface* TSurfaceList::GetSurface(const std::string& name) {
-  if (!plat::FileExists(GraphicsDir + name)) return nullptr;
-  std::string key = plat::UpperAscii(name);
+  // Called on every draw: neither the test nor the search allocates.
+  if (!plat::FileExists(GraphicsDir, name)) return nullptr;
   for (const Entry& e : entries_)
-    if (e.first == key) return e.second.get();
+    if (IsKeyOf(e.first, name)) return e.second.get();
+  std::string key = plat::UpperAscii(name);
   if (!Engine) return nullptr;
   std::unique_ptr<TK5GL2DSurface> surface = Engine->CreateSurface(0, 0);
   if (!surface) return nullptr;
@@ -87,7 +102,7 @@ TSoundList::~TSoundList() {
 }
 
 plat::IWave* TSoundList::GetWave(const std::string& name) {
-  if (!plat::FileExists(SoundDir + name)) return nullptr;
+  if (!plat::FileExists(SoundDir, name)) return nullptr;
   return LoadInto(waves_, SoundDir, name);
 }
 
@@ -100,10 +115,9 @@ plat::IWave* TSoundList::GetBGM(const std::string& name) {
 }
 
 int TSoundList::EffectChannel(const std::string& name) const {
-  std::string key = plat::UpperAscii(name);
   int k = 0;
   for (size_t i = waves_.size(); i-- > 0;) {
-    if (waves_[i].first == key) {
+    if (IsKeyOf(waves_[i].first, name)) {
       k = int(i);
       break;
     }
@@ -120,7 +134,7 @@ void TSoundList::ReportPlayFailure() {
 }
 
 void TSoundList::PlaySound(const std::string& name, bool loop) {
-  if (!SoundOpt || !GameDS || !plat::FileExists(SoundDir + name)) return;
+  if (!SoundOpt || !GameDS || !plat::FileExists(SoundDir, name)) return;
   try {
     int c = EffectChannel(name);
     plat::ISoundChannel* ch = c < GameDS->ChannelCount() ? GameDS->Channel(c) : nullptr;
@@ -139,7 +153,7 @@ void TSoundList::PlaySound(const std::string& name, bool loop) {
 }
 
 void TSoundList::PlaySoundFreq(const std::string& name, float ratio) {
-  if (!SoundOpt || !GameDS || !plat::FileExists(SoundDir + name)) return;
+  if (!SoundOpt || !GameDS || !plat::FileExists(SoundDir, name)) return;
   try {
     int c = EffectChannel(name);
     plat::ISoundChannel* ch = c < GameDS->ChannelCount() ? GameDS->Channel(c) : nullptr;
@@ -156,12 +170,16 @@ void TSoundList::PlaySoundFreq(const std::string& name, float ratio) {
 void TSoundList::PlayBGM(const std::string& name) {
   if (!BGMOpt || !plat::FileExists(MusicDir + name)) return;
   if (plat::UpperAscii(currentMusic_) == plat::UpperAscii(name)) return;
+  const std::string playing = currentMusic_;
   currentMusic_ = name;
   plat::IWave* wave = nullptr;
   try {
     wave = GetBGM(name);
   } catch (const std::exception&) {
     WriteLog(plat::Cp932("ERR:BGMファイル") + name + plat::Cp932("が読み込めません"));
+    // Channel 0 goes on with the music before: it stays the current one, so
+    // asking for it does not restart it, and the broken name is tried again.
+    currentMusic_ = playing;
     return;
   }
   plat::ISoundChannel* ch = GameDS ? GameDS->Channel(0) : nullptr;

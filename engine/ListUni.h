@@ -60,7 +60,8 @@ class TSoundList {
   void PlaySound(const std::string& name, bool loop);
   void PlaySoundFreq(const std::string& name, float ratio);
   // Loops a music on channel 0 unless it is the one playing. A music that
-  // cannot be loaded is logged and skipped.
+  // cannot be loaded is logged and skipped: the music playing before goes on
+  // and stays the current one.
   void PlayBGM(const std::string& name);
   void StopBGM();
   void SetVolume(int32_t v);

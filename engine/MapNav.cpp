@@ -88,18 +88,18 @@ void TMapNav::BuildObstacles() {
   // 8-connected fill; an explicit stack instead of one call level per cell.
   static constexpr int32_t kDc[8] = {1, 0, -1, 0, 1, 1, -1, -1};
   static constexpr int32_t kDr[8] = {0, 1, 0, -1, -1, 1, -1, 1};
-  std::vector<int32_t> stack;
-  stack.reserve(kMapCellCount);
+  // Each cell is pushed at most once: it is marked before it is pushed.
+  std::array<int32_t, kMapCellCount> stack;
+  size_t top = 0;
   int32_t n = 0;
   for (int32_t r = 0; r < kMapRows; ++r) {
     for (int32_t c = 0; c < kMapColumns; ++c) {
       if (NavCells[size_t(CellIndex(c, r))].ObstacleId != -1) continue;
       ++n;
       NavCells[size_t(CellIndex(c, r))].ObstacleId = n;
-      stack.push_back(CellIndex(c, r));
-      while (!stack.empty()) {
-        int32_t at = stack.back();
-        stack.pop_back();
+      stack[top++] = CellIndex(c, r);
+      while (top > 0) {
+        int32_t at = stack[--top];
         int32_t ac = at % kMapColumns, ar = at / kMapColumns;
         for (int k = 0; k < 8; ++k) {
           int32_t nc = ac + kDc[k], nr = ar + kDr[k];
@@ -107,7 +107,7 @@ void TMapNav::BuildObstacles() {
           TNavCell& next = NavCells[size_t(CellIndex(nc, nr))];
           if (next.ObstacleId != -1) continue;
           next.ObstacleId = n;
-          stack.push_back(CellIndex(nc, nr));
+          stack[top++] = CellIndex(nc, nr);
         }
       }
     }
@@ -133,45 +133,74 @@ void TMapNav::BuildGaps() {
 
 void TMapNav::BuildCorners() {
   Corners.FreeLists();
-  // Cells by obstacle, and the gap cells, each in index order.
-  std::vector<std::vector<int32_t>> members(size_t(ObstacleCount) + 1);
+  // Cells by obstacle (a counting sort: each obstacle's cells in index
+  // order), and the gap cells in index order.
+  std::vector<int32_t> start(size_t(ObstacleCount) + 2, 0);
+  std::array<int32_t, kMapCellCount> byObstacle;
   std::vector<int32_t> gaps;
   for (int32_t i = 0; i < kMapCellCount; ++i) {
     const TNavCell& cell = NavCells[size_t(i)];
-    if (cell.ObstacleId > 0) members[size_t(cell.ObstacleId)].push_back(i);
+    if (cell.ObstacleId > 0) ++start[size_t(cell.ObstacleId) + 1];
     if (cell.Gap) gaps.push_back(i);
   }
-  std::array<int32_t, kMapCellCount> grid;
-  auto zero = [&](int32_t c, int32_t r) {
-    if (InGrid(c, r)) grid[size_t(CellIndex(c, r))] = 0;
-  };
-  auto one = [&](int32_t c, int32_t r) {
-    if (InGrid(c, r) && grid[size_t(CellIndex(c, r))] != 0) grid[size_t(CellIndex(c, r))] = 1;
-  };
-  auto zeroCross = [&](int32_t i) {
-    int32_t c = i % kMapColumns, r = i / kMapColumns;
-    zero(c, r);
-    zero(c + 1, r);
-    zero(c - 1, r);
-    zero(c, r + 1);
-    zero(c, r - 1);
-  };
-  // A 0 never changes again, so the final grid does not depend on the order
-  // in which the cells are applied.
-  for (int32_t k = 1; k <= ObstacleCount; ++k) {
-    grid.fill(-1);
-    for (int32_t i : members[size_t(k)]) {
-      int32_t c = i % kMapColumns, r = i / kMapColumns;
-      zeroCross(i);
-      one(c + 1, r + 1);
-      one(c - 1, r + 1);
-      one(c + 1, r - 1);
-      one(c - 1, r - 1);
+  for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  {
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (int32_t i = 0; i < kMapCellCount; ++i) {
+      const int32_t id = NavCells[size_t(i)].ObstacleId;
+      if (id > 0) byObstacle[size_t(fill[size_t(id)]++)] = i;
     }
-    for (int32_t i : gaps) zeroCross(i);
+  }
+  // The corner grid of one obstacle starts unset; its members' cells and
+  // their four neighbours, and every gap cell and its four neighbours, are
+  // set to 0; the members' diagonal neighbours to 1 unless already 0. A 0
+  // never changes again, so a cell ends as 1 exactly when it is a diagonal
+  // neighbour of a member, no member's cross covers it and no gap's cross
+  // covers it. The gaps' crosses are the same for every obstacle; the
+  // members' marks are stamped with the obstacle number, so each obstacle
+  // costs only its own cells.
+  std::array<bool, kMapCellCount> gapCross{};
+  auto cross = [](int32_t i, auto&& mark) {
+    const int32_t c = i % kMapColumns, r = i / kMapColumns;
+    const int32_t dc[5] = {0, 1, -1, 0, 0}, dr[5] = {0, 0, 0, 1, -1};
+    for (int k = 0; k < 5; ++k)
+      if (InGrid(c + dc[k], r + dr[k])) mark(CellIndex(c + dc[k], r + dr[k]));
+  };
+  for (int32_t i : gaps) cross(i, [&](int32_t j) { gapCross[size_t(j)] = true; });
+  std::array<int32_t, kMapCellCount> zeroStamp{}, oneStamp{};
+  std::vector<int32_t> ones;
+  for (int32_t k = 1; k <= ObstacleCount; ++k) {
+    ones.clear();
+    for (int32_t m = start[size_t(k)]; m < start[size_t(k) + 1]; ++m) {
+      const int32_t i = byObstacle[size_t(m)];
+      cross(i, [&](int32_t j) { zeroStamp[size_t(j)] = k; });
+      const int32_t c = i % kMapColumns, r = i / kMapColumns;
+      const int32_t dc[4] = {1, -1, 1, -1}, dr[4] = {1, 1, -1, -1};
+      for (int d = 0; d < 4; ++d) {
+        if (!InGrid(c + dc[d], r + dr[d])) continue;
+        const int32_t j = CellIndex(c + dc[d], r + dr[d]);
+        if (oneStamp[size_t(j)] == k) continue;
+        oneStamp[size_t(j)] = k;
+        ones.push_back(j);
+      }
+    }
+    // In index order: a walk over the span the marks cover when that is
+    // cheaper than sorting them.
     auto list = std::make_unique<TPointList>();
-    for (int32_t i = 0; i < kMapCellCount; ++i)
-      if (grid[size_t(i)] == 1) list->AddPoint({i % kMapColumns, i / kMapColumns});
+    auto add = [&](int32_t j) {
+      if (zeroStamp[size_t(j)] != k && !gapCross[size_t(j)]) list->AddPoint({j % kMapColumns, j / kMapColumns});
+    };
+    if (!ones.empty()) {
+      const auto [lo, hi] = std::minmax_element(ones.begin(), ones.end());
+      const size_t span = size_t(*hi - *lo) + 1;
+      if (span <= ones.size() * 8) {
+        for (int32_t j = *lo; j <= *hi; ++j)
+          if (oneStamp[size_t(j)] == k) add(j);
+      } else {
+        std::sort(ones.begin(), ones.end());
+        for (int32_t j : ones) add(j);
+      }
+    }
     Corners.AddList(std::move(list));
   }
 }

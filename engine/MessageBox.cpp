@@ -170,7 +170,8 @@ void TMessageBox::DrawCurrentLine() {
   }
   if (canvas == nullptr) return;
   canvas->SetBrushColor(0);
-  canvas->SetFontName(plat::Cp932("ＭＳ ゴシック"));
+  static const std::string kFontName = plat::Cp932("ＭＳ ゴシック");  // converted once
+  canvas->SetFontName(kFontName);
   canvas->SetFontSize(9);
   canvas->SetFontColor(kWhite);
   const int32_t border = List != nullptr && List->Pal != nullptr ? List->Pal->GetColor(kBorderColor) : 0;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,31 +11,58 @@
 
 namespace {
 
-// Inflates at most `limit` bytes of the stream's output (all when limit < 0).
-// A stream that is not zlib data, or is cut short before `need` bytes, throws.
-std::vector<uint8_t> Inflate(const std::vector<uint8_t>& in, int64_t limit, const std::string& path) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw EReplayError("zlib initialisation failed");
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  std::vector<uint8_t> out;
-  uint8_t buf[65536];
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END && (limit < 0 || int64_t(out.size()) < limit)) {
-    z.next_out = buf;
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) {
-      inflateEnd(&z);
-      throw EReplayError("Replay data is damaged (" + std::string(rc == Z_BUF_ERROR ? "cut short" : "not zlib data") +
-                         "): " + path);
-    }
-    out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
-    if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // input exhausted mid-stream
+// One zlib decompression pass over a file's bytes, read in pieces.
+class Inflater {
+ public:
+  Inflater(const std::vector<uint8_t>& in, const std::string& path) : path_(path) {
+    if (inflateInit(&z_) != Z_OK) throw EReplayError("zlib initialisation failed");
+    z_.next_in = const_cast<Bytef*>(in.data());
+    z_.avail_in = static_cast<uInt>(in.size());
   }
-  inflateEnd(&z);
-  if (limit >= 0 && int64_t(out.size()) > limit) out.resize(size_t(limit));
-  return out;
+  ~Inflater() { inflateEnd(&z_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Fills out[0, n) with the next n bytes of the stream; fewer are there when
+  // the stream ends first (the count read is returned). Damaged data throws.
+  size_t Read(uint8_t* out, size_t n) {
+    size_t done = 0;
+    while (done < n && !ended_) {
+      const size_t chunk = std::min<size_t>(n - done, 1u << 30);
+      z_.next_out = out + done;
+      z_.avail_out = static_cast<uInt>(chunk);
+      const int rc = inflate(&z_, Z_NO_FLUSH);
+      done += chunk - z_.avail_out;
+      if (rc == Z_STREAM_END) {
+        ended_ = true;
+      } else if (rc == Z_BUF_ERROR || (rc == Z_OK && z_.avail_in == 0 && z_.avail_out != 0)) {
+        throw EReplayError("Replay data is damaged (cut short): " + path_);
+      } else if (rc != Z_OK) {
+        throw EReplayError("Replay data is damaged (not zlib data): " + path_);
+      }
+    }
+    return done;
+  }
+
+ private:
+  z_stream z_{};
+  std::string path_;
+  bool ended_ = false;
+};
+
+// The file's bytes; a file larger than any replay can be is not read.
+std::vector<uint8_t> ReadReplayBytes(const std::string& path) {
+  static const int64_t largest =
+      int64_t(compressBound(uLong(kReplayHeaderSize + int64_t(kMaxReplayFrames) * kReplayFrameSize)));
+  const int64_t size = plat::FileSize(path);
+  if (size > largest) throw EReplayError("Replay file is too large: " + path);
+  return plat::ReadWholeFile(path);
+}
+
+TReplayHeader ReadHeader(Inflater& in, const std::string& path) {
+  uint8_t head[kReplayHeaderSize];
+  if (in.Read(head, sizeof head) < sizeof head) throw EReplayError("Replay header cut short: " + path);
+  return DecodeReplayHeader(head);
 }
 
 }  // namespace
@@ -50,6 +78,7 @@ void EncodeReplayHeader(const TReplayHeader& h, uint8_t* o) {
   for (int i = 0; i < 3; ++i) plat::PutI32(o + 88 + 4 * i, h.StartPos[i]);
   plat::PutI32(o + 100, h.Score);
   plat::PutI32(o + 104, h.Kills);
+  o[108] = h.Level;
 }
 
 TReplayHeader DecodeReplayHeader(const uint8_t* p) {
@@ -63,6 +92,7 @@ TReplayHeader DecodeReplayHeader(const uint8_t* p) {
   for (int i = 0; i < 3; ++i) h.StartPos[i] = plat::GetI32(p + 88 + 4 * i);
   h.Score = plat::GetI32(p + 100);
   h.Kills = plat::GetI32(p + 104);
+  h.Level = p[108];
   return h;
 }
 
@@ -84,33 +114,38 @@ void WriteReplayFile(const std::string& path, const TReplayHeader& header, const
 }
 
 TReplayHeader ReadReplayHeader(const std::string& path) {
-  std::vector<uint8_t> data = plat::ReadWholeFile(path);
-  std::vector<uint8_t> raw = Inflate(data, kReplayHeaderSize, path);
-  if (raw.size() < size_t(kReplayHeaderSize)) throw EReplayError("Replay header cut short: " + path);
-  return DecodeReplayHeader(raw.data());
+  const std::vector<uint8_t> data = ReadReplayBytes(path);
+  Inflater in(data, path);
+  return ReadHeader(in, path);
 }
 
 TReplayData ReadReplayFile(const std::string& path) {
-  std::vector<uint8_t> data = plat::ReadWholeFile(path);
-  // No more output than the header and every frame a 32-bit count can name.
-  std::vector<uint8_t> head = Inflate(data, kReplayHeaderSize, path);
-  if (head.size() < size_t(kReplayHeaderSize)) throw EReplayError("Replay header cut short: " + path);
+  const std::vector<uint8_t> data = ReadReplayBytes(path);
+  Inflater in(data, path);
   TReplayData r;
-  r.Header = DecodeReplayHeader(head.data());
-  if (r.Header.FrameCount < 0) throw EReplayError("Replay frame count is negative: " + path);
-  // Far beyond any play (over 60 hours at 80 frames a second): refused before inflating.
-  if (r.Header.FrameCount > kMaxReplayFrames) throw EReplayError("Replay frame count is too large: " + path);
-  int64_t need = int64_t(kReplayHeaderSize) + int64_t(r.Header.FrameCount) * kReplayFrameSize;
-  std::vector<uint8_t> raw = Inflate(data, need, path);
-  if (int64_t(raw.size()) < need) throw EReplayError("Replay frames cut short: " + path);
+  r.Header = ReadHeader(in, path);
+  const int32_t count = r.Header.FrameCount;
+  if (count < 0) throw EReplayError("Replay frame count is negative: " + path);
+  if (count > kMaxReplayFrames) throw EReplayError("Replay frame count is beyond any play: " + path);
+  const int64_t need = int64_t(kReplayHeaderSize) + int64_t(count) * kReplayFrameSize;
+  if (need > int64_t(data.size()) * kMaxInflateRatio)
+    throw EReplayError("Replay frame count is more than the file can hold: " + path);
   r.Header.Reserved12 = 0;
   r.Header.EndClock = 0;
-  r.Frames.resize(size_t(r.Header.FrameCount));
-  const uint8_t* f = raw.data() + kReplayHeaderSize;
-  for (TReplayFrame& fr : r.Frames) {
-    std::memcpy(fr.Input.data(), f, 5);
-    fr.Step = plat::GetI32(f + 8);
-    f += kReplayFrameSize;
+  r.Frames.resize(size_t(count));
+  // Decoded a block at a time: no second copy of the whole frame data.
+  constexpr size_t kBlock = 4096;
+  std::vector<uint8_t> raw(std::min(size_t(count), kBlock) * kReplayFrameSize);
+  for (size_t first = 0; first < size_t(count); first += kBlock) {
+    const size_t n = std::min(size_t(count) - first, kBlock);
+    if (in.Read(raw.data(), n * kReplayFrameSize) < n * kReplayFrameSize)
+      throw EReplayError("Replay frames cut short: " + path);
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* f = raw.data() + i * kReplayFrameSize;
+      TReplayFrame& fr = r.Frames[first + i];
+      std::memcpy(fr.Input.data(), f, 5);
+      fr.Step = plat::GetI32(f + 8);
+    }
   }
   return r;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/funcs.h"
 #include "platform/Bytes.h"
+#include "platform/Cp932.h"
 #include "platform/Files.h"
 
 TScoreTable DefaultScoreTable() {
@@ -36,7 +37,24 @@ TScoreTable DecodeScoreTable(const uint8_t* b) {
   return t;
 }
 
-void SaveScoreTable(const std::string& path, const TScoreTable& t) { plat::WriteFileAtomic(path, EncodeScoreTable(t)); }
+std::string DamagedScorePath(const std::string& path) {
+  std::string candidate = path + ".bad";
+  for (int32_t n = 1; plat::FileExists(candidate); ++n) candidate = path + ".bad" + std::to_string(n);
+  return candidate;
+}
+
+void SaveScoreTable(const std::string& path, const TScoreTable& t) {
+  const int64_t size = plat::FileSize(path);
+  if (size > 0 && size < kScoreFileSize) {
+    // The table shown was the default one: the scores the file may still hold
+    // are not lost with it.
+    const std::string aside = DamagedScorePath(path);
+    plat::WriteFileAtomic(aside, plat::ReadWholeFile(path));
+    WriteLog(std::string(kScoreFileName) + " (" + std::to_string(size) + " bytes) kept as " +
+             plat::ExtractFileName(aside));
+  }
+  plat::WriteFileAtomic(path, EncodeScoreTable(t));
+}
 
 TScoreTable LoadScoreTable(const std::string& path) {
   if (!plat::FileExists(path)) {
@@ -45,7 +63,7 @@ TScoreTable LoadScoreTable(const std::string& path) {
     return t;
   }
   std::vector<uint8_t> d = plat::ReadWholeFile(path);
-  if (d.size() != size_t(kScoreFileSize)) {
+  if (d.size() < size_t(kScoreFileSize)) {
     WriteLog("ERR:score.dat " + std::to_string(d.size()) + " bytes");
     return DefaultScoreTable();
   }

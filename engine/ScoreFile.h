@@ -22,12 +22,17 @@ TScoreTable DefaultScoreTable();
 std::vector<uint8_t> EncodeScoreTable(const TScoreTable& t);
 TScoreTable DecodeScoreTable(const uint8_t* bytes3072);
 
-// Writes all 3,072 bytes through a temporary file renamed into place.
+// Writes all 3,072 bytes through a temporary file renamed into place. A file
+// there that is shorter than a table (damaged, read as the defaults) is first
+// copied aside to the first free of path + ".bad", ".bad1", ".bad2", ...
 void SaveScoreTable(const std::string& path, const TScoreTable& t);
 // The table of the file; a missing file is created with the default table.
-// A file of another size is damaged: one "ERR:" line, the default table is
-// used and the file is left as it is until the next save.
+// A longer file is read for its first 3,072 bytes. A shorter one is damaged:
+// one "ERR:" line and the default table; the file is left as it is.
 TScoreTable LoadScoreTable(const std::string& path);
+// Where SaveScoreTable keeps a damaged file: the first free of path + ".bad",
+// path + ".bad1", path + ".bad2", ...
+std::string DamagedScorePath(const std::string& path);
 
 // 1 + the index of the first entry whose score is below the new score; 256
 // when there is none (an equal score ranks below the existing entries).

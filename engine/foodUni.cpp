@@ -53,6 +53,7 @@ TFood::TFood(TMoverList* list) : TMoverEX(list) {
   Image = list != nullptr ? list->GetSurface(kObjectsImage) : nullptr;
   SpeedY = 50;
   Facing = -1;
+  MapNumber = list != nullptr && list->Map != nullptr ? list->Map->Block.MapNumber : 0;
 }
 
 void TFood::HitWall() { DirX = plat::WrapNeg(DirX); }
@@ -87,9 +88,8 @@ void TFood::BeforeMove() {
 void TFood::BeforeFree() {
   if (HP >= 1 || List == nullptr) return;
   if (List->Used != nullptr) {
-    const int32_t mapNumber = List->Map != nullptr ? List->Map->Block.MapNumber : 0;
     TUsedRecord r;
-    r.Key = UsedKeyText(FormatUsedKey(mapNumber, Name));
+    r.Key = UsedKeyText(FormatUsedKey(MapNumber, Name));
     r.Time = List->Time;
     r.Value = 0;
     List->Used->AddEntry(r);  // a known key only has its Time refreshed

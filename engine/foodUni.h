@@ -4,7 +4,7 @@
 // Food is a physics body that flies out on a bouncing arc, settles and lies
 // on the ground. The player's pick-up pass adds its HP to the player and sets
 // it to 0; an item freed with HP 0 was eaten, so its BeforeFree registers it
-// as used for good on the current map, writes the two pick-up lines and
+// as used for good on its map, writes the two pick-up lines and
 // leaves a heal number. An item freed with HP left (cleared with its map)
 // does nothing.
 #pragma once
@@ -36,6 +36,10 @@ class TFood : public TMoverEX {
 
   int32_t HealAmount = 0;   // hit points shown in the messages and the pop-up
   std::string DisplayName;  // CP932, shown in the pick-up message
+  // The map's MapNumber when the item was created, the map it lies on: an
+  // item eaten on an exit cell is freed after the exit has loaded the next
+  // map, and is still registered under its own.
+  int32_t MapNumber = 0;
 };
 
 // A can of juice worth 10 or 20 (an even chance, one table draw).

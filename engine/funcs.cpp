@@ -241,15 +241,11 @@ void TextOutBordered(TK5Canvas* canvas, int32_t x, int32_t y, const std::string&
 // ---- Files ----
 
 void ReadFileBlock(void* buffer, int32_t size, const std::string& fileName, int32_t offset) {
-  std::vector<uint8_t> data;
-  try {
-    data = plat::ReadWholeFile(fileName);
-  } catch (const plat::Exception& e) {
-    throw plat::EInOutError("I/O error: " + e.Message());
-  }
-  if (size < 0 || offset < 0 || uint64_t(offset) + uint64_t(size) > data.size())
-    throw plat::EInOutError("I/O error: read beyond end of file " + fileName);
-  if (size > 0) std::memcpy(buffer, data.data() + offset, size_t(size));
+  if (size < 0 || offset < 0) throw plat::EInOutError("I/O error: read beyond end of file " + fileName);
+  // Only the block is read, not the whole file.
+  const int64_t got = plat::ReadFileAt(fileName, uint64_t(offset), buffer, size_t(size));
+  if (got < 0) throw plat::EInOutError("I/O error: Cannot open file \"" + fileName + "\"");
+  if (got < int64_t(size)) throw plat::EInOutError("I/O error: read beyond end of file " + fileName);
 }
 
 std::vector<std::string> LoadTextList(const std::string& name) {

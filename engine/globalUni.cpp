@@ -55,7 +55,7 @@ const TScreenClip ScreenClip = {0, 0, 320, 192};
 
 const std::string& CharName(int32_t index) {
   static const std::array<std::string, 5> names = {plat::Cp932("リモカ"), plat::Cp932("ツバキ"),
-                                                   plat::Cp932("ゲンジ"), plat::Cp932("ミオ"), ""};
+                                                   plat::Cp932("ジン"), plat::Cp932("ユズ"), ""};
   static const std::string empty;
   if (index < 0 || index >= 5) return empty;
   return names[size_t(index)];

@@ -1,5 +1,6 @@
 #include "engine/mapUni.h"
 
+#include <cstring>
 #include <memory>
 
 #include "engine/funcs.h"
@@ -178,15 +179,78 @@ std::unique_ptr<TK5GL2DSurface> TMAP::LoadChipSheet(const std::string& fileName)
   return sheet;
 }
 
-void TMAP::RenderTiles() {
+namespace {
+
+// Two chip sheets whose every chip shows the same pixels and transparent
+// colour.
+bool SameChips(TK5GL2DSurface& a, TK5GL2DSurface& b) {
+  if (a.GetBitCount() != 8 || b.GetBitCount() != 8 || !a.HasPixelStore() || !b.HasPixelStore()) return false;
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() ||
+      a.GetTransparentColor() != b.GetTransparentColor())
+    return false;
+  const TK5IntegerDynArray& ra = a.GetRowOffsets();
+  const TK5IntegerDynArray& rb = b.GetRowOffsets();
+  for (int32_t y = 0; y < a.GetHeight(); ++y)
+    if (std::memcmp(a.GetBits() + ra[size_t(y)], b.GetBits() + rb[size_t(y)], size_t(a.GetWidth())) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void TMAP::RenderTiles(const std::vector<std::array<int32_t, kMapTileLayers>>* unchanged) {
   if (Engine == nullptr || MapSurface == nullptr || ChipSheet == nullptr) return;
+  PictureDrawn = true;
+  auto skip = [&](int32_t c, int32_t r) {
+    return unchanged != nullptr && (*unchanged)[size_t(r * kMapColumns + c)] == Block.Cell(c, r).Tiles;
+  };
+  TK5GL2DSurface* sheet = ChipSheet.get();
+  TK5GL2DSurface* picture = MapSurface.get();
   // Not cleared first: a cell without tiles shows what the picture held.
+  // Each chip is the engine's colour-keyed draw (flags 0) of a 16 x 16 cell;
+  // when every chip lies inside both 8-bit pictures and the picture is not
+  // clipped, the rows are copied here directly, with the same result.
+  const TRect clip = picture->GetClipRect();
+  const bool direct = sheet->HasPixelStore() && picture->HasPixelStore() && sheet->GetBitCount() == 8 &&
+                      picture->GetBitCount() == 8 && sheet->GetWidth() >= 256 && sheet->GetHeight() >= 512 &&
+                      picture->GetWidth() >= kMapWidthPixels && picture->GetHeight() >= kMapHeightPixels &&
+                      clip.Left <= 0 && clip.Top <= 0 && clip.Right >= kMapWidthPixels &&
+                      clip.Bottom >= kMapHeightPixels;
+  if (!direct) {
+    for (int32_t r = 0; r < kMapRows; ++r)
+      for (int32_t c = 0; c < kMapColumns; ++c)
+        for (int32_t t : Block.Cell(c, r).Tiles)
+          if (t >= 0 && t <= 510 && !skip(c, r))
+            Engine->Draw(picture, c * kMapCellPixels, r * kMapCellPixels, sheet, RectToXYWH(ChipRects[size_t(t)]), 0);
+    return;
+  }
+  // One chip row is sixteen bytes: compared with the key and merged at once.
+  typedef uint8_t Row16 __attribute__((vector_size(16)));
+  static_assert(kMapCellPixels == 16);
+  const uint8_t key = uint8_t(sheet->GetTransparentColor());
+  Row16 keys;
+  for (int i = 0; i < 16; ++i) keys[i] = key;
+  const uint8_t* sheetBits = sheet->GetBits();
+  uint8_t* pictureBits = picture->GetBits();
+  const TK5IntegerDynArray& sheetRows = sheet->GetRowOffsets();
+  const TK5IntegerDynArray& pictureRows = picture->GetRowOffsets();
   for (int32_t r = 0; r < kMapRows; ++r)
-    for (int32_t c = 0; c < kMapColumns; ++c)
-      for (int32_t t : Block.Cell(c, r).Tiles)
-        if (t >= 0 && t <= 510)
-          Engine->Draw(MapSurface.get(), c * kMapCellPixels, r * kMapCellPixels, ChipSheet.get(),
-                       RectToXYWH(ChipRects[size_t(t)]), 0);
+    for (int32_t c = 0; c < kMapColumns; ++c) {
+      if (skip(c, r)) continue;
+      for (int32_t t : Block.Cell(c, r).Tiles) {
+        if (t < 0 || t > 510) continue;
+        const int32_t sx = (t % 16) * 16, sy = (t / 16) * 16;
+        for (int32_t y = 0; y < kMapCellPixels; ++y) {
+          const uint8_t* from = sheetBits + sheetRows[size_t(sy + y)] + sx;
+          uint8_t* to = pictureBits + pictureRows[size_t(r * kMapCellPixels + y)] + c * kMapCellPixels;
+          Row16 a, b;
+          std::memcpy(&a, from, 16);
+          std::memcpy(&b, to, 16);
+          const Row16 keep = reinterpret_cast<Row16>(a == keys);  // 0xFF where the sheet shows the key
+          const Row16 out = (a & ~keep) | (b & keep);
+          std::memcpy(to, &out, 16);
+        }
+      }
+    }
 }
 
 void TMAP::DrawView() {
@@ -200,33 +264,63 @@ void TMAP::LoadMap(const std::string& fileName) {
     WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("はファイル名として使えません"));
     throw plat::EInOutError("I/O error: not a map file name: " + fileName);
   }
-  // Everything is read and built into temporaries first: an exception leaves
-  // the previous map whole.
-  std::vector<uint8_t> raw(kMapBlockSize);
-  ReadFileBlock(raw.data(), int32_t(kMapBlockSize), MapDir + fileName, 0);
-  auto block = std::make_unique<TMapBlock>();
-  DecodeMapBlock(raw.data(), *block);
-  for (std::string& target : block->ExitTargets) CheckName(target, fileName, "出口");
-  CheckName(block->MusicName, fileName, "曲");
-  std::string chipName = block->ChipSheetName;
+  std::vector<uint8_t> raw;
+  try {
+    raw = plat::ReadWholeFile(MapDir + fileName);
+  } catch (const plat::Exception& e) {
+    throw plat::EInOutError("I/O error: " + e.Message());
+  }
+  LoadFromMemory(fileName, raw.data(), raw.size());
+}
+
+void TMAP::LoadFromMemory(const std::string& fileName, const uint8_t* data, size_t size) {
+  Commit(Prepare(fileName, data, size));
+}
+
+TMAP::Loaded TMAP::Prepare(const std::string& fileName, const uint8_t* data, size_t size) const {
+  if (!IsBareFileName(fileName)) {
+    WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("はファイル名として使えません"));
+    throw plat::EInOutError("I/O error: not a map file name: " + fileName);
+  }
+  if (data == nullptr || size < kMapBlockSize)
+    throw plat::EInOutError("I/O error: read beyond end of file " + MapDir + fileName);
+  // Everything is built into temporaries: an exception leaves the map whole.
+  Loaded out;
+  out.FileName = fileName;
+  out.Block = std::make_unique<TMapBlock>();
+  TMapBlock& block = *out.Block;
+  DecodeMapBlock(data, block);
+  for (std::string& target : block.ExitTargets) CheckName(target, fileName, "出口");
+  CheckName(block.MusicName, fileName, "曲");
+  std::string chipName = block.ChipSheetName;
   if (!CheckName(chipName, fileName, "マップチップ"))
     throw plat::EInOutError("I/O error: not a chip sheet file name in " + fileName);
-  std::unique_ptr<TK5GL2DSurface> sheet;
-  if (Engine != nullptr) sheet = LoadChipSheet(chipName.empty() ? std::string(DefaultChipFile) : chipName + ".bmp");
-
-  auto nav = std::make_unique<TMapNav>();
+  if (Engine != nullptr)
+    out.ChipSheet = LoadChipSheet(chipName.empty() ? std::string(DefaultChipFile) : chipName + ".bmp");
+  out.Nav = std::make_unique<TMapNav>();
   std::array<uint8_t, kMapCellCount> attributes;
-  for (size_t i = 0; i < attributes.size(); ++i) attributes[i] = block->Cells[i].Attribute;
-  nav->Build(attributes);
+  for (size_t i = 0; i < attributes.size(); ++i) attributes[i] = block.Cells[i].Attribute;
+  out.Nav->Build(attributes);
+  return out;
+}
 
-  // Commit.
-  Block = std::move(*block);
-  static_cast<TMapNav&>(*this) = std::move(*nav);
-  if (sheet != nullptr) ChipSheet = std::move(sheet);
-  MapName = fileName;
+void TMAP::Commit(Loaded&& loaded) {
+  if (loaded.Block == nullptr || loaded.Nav == nullptr) return;
+  // The cells drawn last time with the same chips need no new drawing.
+  std::vector<std::array<int32_t, kMapTileLayers>> previous;
+  const bool reuse = PictureDrawn && ChipSheet != nullptr &&
+                     (loaded.ChipSheet == nullptr || SameChips(*ChipSheet, *loaded.ChipSheet));
+  if (reuse) {
+    previous.resize(Block.Cells.size());
+    for (size_t i = 0; i < previous.size(); ++i) previous[i] = Block.Cells[i].Tiles;
+  }
+  Block = std::move(*loaded.Block);
+  static_cast<TMapNav&>(*this) = std::move(*loaded.Nav);
+  if (loaded.ChipSheet != nullptr) ChipSheet = std::move(loaded.ChipSheet);
+  MapName = loaded.FileName;
   if (CurrentGame != nullptr) CurrentGame->MapNo = Block.MapNumber;
-  RenderTiles();
-  WriteLog(plat::Cp932("マップ") + fileName + plat::Cp932("を読み込みました"));
+  RenderTiles(reuse ? &previous : nullptr);
+  WriteLog(plat::Cp932("マップ") + MapName + plat::Cp932("を読み込みました"));
 }
 
 void TMAP::SetScroll(bool redraw) {
@@ -240,35 +334,16 @@ TMapFileCell TMAP::GetFileCell(int32_t column, int32_t row) const {
   return Block.Cell(column, row);
 }
 
-bool TMAP::ExitTargetUsable(int32_t index) const {
-  const std::string& target = Block.ExitTargets[size_t(index)];
-  if (target.empty() || !IsBareFileName(target)) return false;
-  const std::string path = MapDir + target + ".map";
-  const int64_t size = plat::FileSize(path);
-  if (size < 0) return false;
-  if (size < int64_t(kMapBlockSize)) {
-    WriteLog(plat::Cp932("ERR:マップ") + target + plat::Cp932(".mapが読み込めません"));
-    return false;
-  }
-  return true;
-}
-
-void TMAP::OpenAllExits() {
-  for (int32_t i = 0; i < kMapExitCount; ++i) ExitOpenFlags[size_t(i)] = ExitTargetUsable(i);
-}
+void TMAP::OpenAllExits() { ExitOpenFlags.fill(true); }
 
 void TMAP::UpdateExits(const TProgressTable& progress) {
   const uint8_t mapNo = CurrentGame != nullptr ? static_cast<uint8_t>(CurrentGame->MapNo) : 0;
   for (int32_t i = 0; i < kMapExitCount; ++i) {
     ExitOpenFlags[size_t(i)] = false;
-    if (!ExitTargetUsable(i)) continue;
+    const std::string& target = Block.ExitTargets[size_t(i)];
+    if (target.empty() || !IsBareFileName(target)) continue;
     uint8_t area = 0;
-    try {
-      ReadFileBlock(&area, 1, MapDir + Block.ExitTargets[size_t(i)] + ".map", int32_t(mapofs::AreaNumber));
-    } catch (const plat::Exception&) {
-      WriteLog(plat::Cp932("ERR:マップ") + Block.ExitTargets[size_t(i)] + plat::Cp932(".mapが読み込めません"));
-      continue;
-    }
+    if (plat::ReadFileAt(MapDir + target + ".map", mapofs::AreaNumber, &area, 1) != 1) continue;
     ExitOpenFlags[size_t(i)] = progress[mapNo][area];
   }
 }

@@ -136,10 +136,26 @@ class TMAP : public TMapNav {
   TMAP(const TMAP&) = delete;
   TMAP& operator=(const TMAP&) = delete;
 
+  // Everything a load builds, ready to be committed (see Prepare).
+  struct Loaded {
+    std::string FileName;
+    std::unique_ptr<TMapBlock> Block;
+    std::unique_ptr<TMapNav> Nav;
+    std::unique_ptr<TK5GL2DSurface> ChipSheet;
+  };
+
   // Loads MapDir + fileName (with ".map"). Raises plat::EInOutError when the
   // file is missing, shorter than the block or not a bare name; a failed load
   // leaves the previous map as it was.
   void LoadMap(const std::string& fileName);
+  // The same from the file's bytes, already read (fileName names it).
+  void LoadFromMemory(const std::string& fileName, const uint8_t* data, size_t size);
+  // The two halves of a load: Prepare decodes the bytes and builds the block,
+  // the navigation data and the chip sheet without touching the map (it
+  // raises as LoadMap does); Commit installs them, sets MapNo, renders the
+  // tiles and logs the load, and never raises.
+  Loaded Prepare(const std::string& fileName, const uint8_t* data, size_t size) const;
+  void Commit(Loaded&& loaded);
   // Clamps the scroll to 0..MaxScroll; with redraw copies the view.
   void SetScroll(bool redraw);
   // Copies the 320 x 200 window of the map picture at the scroll position
@@ -150,11 +166,12 @@ class TMAP : public TMapNav {
   TMapFileCell GetFileCell(int32_t column, int32_t row) const;
 
   // Exit-open flags (index = exit number).
-  // Exit i is open when its target map file exists, holds a whole block and
-  // progress[MapNo][that map's AreaNumber] is set.
+  // Exit i is open when its target map file exists and holds the area byte,
+  // and progress[MapNo][that map's AreaNumber] is set. Only that byte of
+  // each target is read; a missing or short target leaves its exit closed.
   void UpdateExits(const TProgressTable& progress);
-  // Opens every exit whose target map file exists and holds a whole block;
-  // the others stay closed.
+  // Sets all eight flags. An exit whose target cannot be loaded is found out
+  // when it is taken.
   void OpenAllExits();
   // False outside 0..7.
   bool ExitOpen(int32_t index) const {
@@ -177,7 +194,10 @@ class TMAP : public TMapNav {
 
  private:
   std::unique_ptr<TK5GL2DSurface> LoadChipSheet(const std::string& fileName) const;
-  void RenderTiles();
-  // The target names a map file that can be loaded (a short one is logged).
-  bool ExitTargetUsable(int32_t index) const;
+  // Draws the tiles of every cell, or of the cells whose tiles differ from
+  // those of unchanged (when given): drawing a cell's layers again over
+  // their own result changes nothing.
+  void RenderTiles(const std::vector<std::array<int32_t, kMapTileLayers>>* unchanged = nullptr);
+  // The picture holds the tiles of Block drawn with ChipSheet.
+  bool PictureDrawn = false;
 };

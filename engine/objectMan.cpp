@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/MessageBox.h"
+#include "engine/Scale2x.h"
 #include "engine/gameClass.h"
 #include "engine/globalUni.h"
 #include "platform/Arith.h"
@@ -478,39 +479,16 @@ void TMoverList::Scale2x() {
   if (s.pixels == nullptr || d.pixels == nullptr || s.width < 322 || s.height < 242 || d.width < 640 ||
       d.height < 480)
     return;
-  for (int32_t y = 0; y < 240; ++y) {
-    const uint8_t* above = s.pixels + size_t(y) * size_t(s.pitch);
-    const uint8_t* row = above + s.pitch;
-    const uint8_t* below = row + s.pitch;
-    uint8_t* out0 = d.pixels + size_t(2 * y) * size_t(d.pitch);
-    uint8_t* out1 = out0 + d.pitch;
-    for (int32_t x = 0; x < 320; ++x) {
-      const uint8_t B = above[x + 1];
-      const uint8_t D = row[x];
-      const uint8_t E = row[x + 1];
-      const uint8_t F = row[x + 2];
-      const uint8_t H = below[x + 1];
-      // E0 := D when D = B, B <> F, D <> H; E1 := F when B = F, B <> D, F <> H;
-      // E2 := D when D = H, D <> B, H <> F; E3 := F when H = F, D <> H, B <> F.
-      // Each rule needs B <> H and D <> F, tested once.
-      uint8_t e0 = E, e1 = E, e2 = E, e3 = E;
-      if (B != H && D != F) {
-        if (D == B) e0 = D;
-        if (B == F) e1 = F;
-        if (D == H) e2 = D;
-        if (H == F) e3 = F;
-      }
-      out0[2 * x] = e0;
-      out0[2 * x + 1] = e1;
-      out1[2 * x] = e2;
-      out1[2 * x + 1] = e3;
-    }
-  }
+  ::Scale2x(s.pixels, s.pitch, d.pixels, d.pitch, 320, 240);
 }
 
 void TMoverList::SetEngine(std::unique_ptr<TK5GL2DEngine> engine, bool useEffects) {
+  if (engine == nullptr) return;  // a world always has an engine
   Engine = std::move(engine);
-  if (Engine == nullptr) return;
+  // The old engine is freed here; the image cache and the map, which draw
+  // through the world's engine, follow the new one.
+  if (Surfaces != nullptr) Surfaces->Engine = Engine.get();
+  if (Map != nullptr) Map->Engine = Engine.get();
   const std::string source = GraphicsDir + plat::ExtractFileName(PaletteName);
   if (useEffects)
     Engine->Setup(source, source + ".Palette", source + ".Effect");

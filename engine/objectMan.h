@@ -249,6 +249,8 @@ class TMoverList {
   void Scale2x();
   void DrawFPS();
 
+  // Replaces the engine (nullptr is ignored); the image cache and the map
+  // draw through the new one. Surfaces made by the old engine stay usable.
   void SetEngine(std::unique_ptr<TK5GL2DEngine> engine, bool useEffects);
   // Engine and palette manager palettes from GraphicsDir + name; a failure is
   // logged and the palettes stay as they were.

@@ -14,7 +14,6 @@ using TPaletteEntries = std::array<plat::PaletteEntry, 256>;
 class TPal {
  public:
   explicit TPal(plat::IDisplay* display);
-  void Release() { delete this; }
 
   // Both palettes from the bitmap fileName (a full path); throws
   // plat::EInOutError for a missing or short file (palettes unchanged then).

@@ -113,7 +113,12 @@ TK5Canvas* TK5GL2DBaseSurface::GetCanvas() {
 
 void TK5GL2DBaseSurface::LoadFromFile(const std::string& fileName) {
   TK5FileStream stream(fileName);
-  Load(stream);
+  try {
+    Load(stream);
+  } catch (EK5GL2DSurfaceException& e) {
+    e.SetFileName(plat::ResolvePath(fileName));
+    throw;
+  }
 }
 
 void TK5GL2DBaseSurface::SaveToFile(const std::string& fileName) {

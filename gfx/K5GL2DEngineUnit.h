@@ -32,6 +32,13 @@ class EK5GL2DSurfaceException : public EK5Exception {
  public:
   using EK5Exception::EK5Exception;
   explicit EK5GL2DSurfaceException(const EK5Exception& e) : EK5Exception(e.Message()) {}
+  // The bitmap file being read, set by LoadFromFile (empty for a stream).
+  // Not part of the message, which keeps the library's own text.
+  const std::string& FileName() const { return fileName_; }
+  void SetFileName(std::string name) { fileName_ = std::move(name); }
+
+ private:
+  std::string fileName_;
 };
 
 // Program-wide palette record (the layout of a Win32 LOGPALETTE with 256 entries).

@@ -16,12 +16,18 @@ namespace plat {
 std::string ResolvePath(std::string_view path);
 
 bool FileExists(std::string_view path);       // a regular file
+// The same for dir + name, without building the path when dir ends in a
+// separator and name is a bare name (no allocation in the steady state).
+bool FileExists(std::string_view dir, std::string_view name);
 bool DirectoryExists(std::string_view path);  // a folder
 bool CreateDirectory(std::string_view path);  // true when it exists afterwards
 int64_t FileSize(std::string_view path);      // -1 when missing
 
 // Whole file; throws EFOpenError when it cannot be opened or read.
 std::vector<uint8_t> ReadWholeFile(std::string_view path);
+// Reads up to size bytes at offset of a file: the count read, or -1 when the
+// file cannot be opened (never throws).
+int64_t ReadFileAt(std::string_view path, uint64_t offset, void* buffer, size_t size);
 // Appends bytes, creating the file; false on any failure (never throws).
 bool AppendToFile(std::string_view path, std::string_view bytes);
 // Writes a whole file through a temporary file in the same folder, flushed and
@@ -43,5 +49,16 @@ std::vector<DirEntry> ListDirectory(std::string_view dir);
 
 // Folder of the running executable, with a trailing '/'.
 std::string ExecutableDir();
+
+// File-system calls made by this module since the program started (for
+// benchmarks): the tests asked of it (existence, size, path resolution),
+// and the system calls they cost: stat family, opens, folder listings read.
+struct FileCallCounts {
+  uint64_t tests = 0;
+  uint64_t stats = 0;
+  uint64_t opens = 0;
+  uint64_t listings = 0;
+};
+FileCallCounts FileCalls();
 
 }  // namespace plat

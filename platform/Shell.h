@@ -1,4 +1,4 @@
-// Desktop services: message boxes and opening the help page.
+// Desktop services: the system's message box and opening the help page.
 #pragma once
 #include <string>
 
@@ -6,13 +6,14 @@ namespace plat {
 
 class IShell {
  public:
+  enum class Buttons { Ok, YesNo };
+  enum class Icon { Information, Error };
+  // Unavailable: the system could not show a box (no answer was given).
+  enum class Answer { Ok, Yes, No, Unavailable };
+
   virtual ~IShell() = default;
-  // Yes/no question; texts are CP932. True for yes.
-  virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
-  // An error shown to the user (also always written to standard error).
-  virtual void ShowError(const std::string& caption, const std::string& text) = 0;
-  // A plain message with an OK button.
-  virtual void ShowMessage(const std::string& caption, const std::string& text) { ShowError(caption, text); }
+  // Shows a modal box and waits for its answer; texts are CP932.
+  virtual Answer MessageBox(const std::string& caption, const std::string& text, Buttons buttons, Icon icon) = 0;
   // Opens a local file with the desktop's default handler; false on failure.
   virtual bool OpenDocument(const std::string& path) = 0;
 };

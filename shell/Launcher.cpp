@@ -40,10 +40,12 @@ TLauncher::TLauncher(TMainForm& form, plat::Platform& platform)
   LoadControls();
   keyCfg_.saveKeyConfig = [this] { form_.SaveKeyConfig(); };
   keyCfg_.setLauncherEnabled = [this](bool on) { panel_.SetEnabled(on); };
+  // A box with no caption of its own.
   keyCfg_.showMessage = [this](const std::string& m) {
-    if (platform_.shell) platform_.shell->ShowMessage("", m);
+    form_.MessageBox("", m, plat::IShell::Buttons::Ok, plat::IShell::Icon::Information);
   };
   keyCfg_.showHelp = [this] { form_.HelpButton(); };
+  form_.keyDialogOpen = [this] { return keyCfg_.Visible(); };
 }
 
 TLauncher::~TLauncher() = default;
@@ -210,6 +212,8 @@ void TLauncher::HandleEvent(const plat::WindowEvent& e) {
 
 void TLauncher::Paint() {
   if (Started || !renderer_) return;
+  // The caption too: a message box drawn in the window shows its own.
+  if (platform_.window) platform_.window->SetCaption(keyCfg_.Visible() ? keyCfg_.Caption() : plat::Cp932("二代目 Rimoka"));
   if (keyCfg_.Visible()) renderer_->Draw(keyPanel_, TfmKeyCfg::kWidth, TfmKeyCfg::kHeight);
   else renderer_->Draw(panel_, kWidth, kHeight);
 }

@@ -5,8 +5,10 @@
 
 #include "engine/funcs.h"
 #include "engine/ScoreFile.h"
+#include "engine/StaleTemps.h"
 #include "engine/gameClass.h"
 #include "engine/globalUni.h"
+#include "gfx/K5GL2DEngineUnit.h"
 #include "gfx/K5Utils.h"
 #include "platform/Bytes.h"
 #include "platform/Cp932.h"
@@ -15,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 #include "platform/VirtualKeys.h"
+#include "shell/LauncherMessageBox.h"
 #include "shell/ModeTable.h"
 
 namespace {
@@ -39,6 +42,18 @@ const KeyName kKeys[11] = {
 
 }  // namespace
 
+std::string SnapshotName(int32_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "snap%d.bmp", int(n));
+  return name;
+}
+
+int32_t FirstFreeSnapshot(const std::string& dir) {
+  int32_t n = 0;
+  while (plat::FileExists(dir + SnapshotName(n))) ++n;
+  return n;
+}
+
 std::string TimeOfDayText() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -48,9 +63,23 @@ std::string TimeOfDayText() {
   return buf;
 }
 
+std::string ErrorTextForUser(const std::exception& e) {
+  std::string text = e.what();
+  if (const auto* s = dynamic_cast<const EK5GL2DSurfaceException*>(&e); s && !s->FileName().empty())
+    text += " (" + s->FileName() + ")";
+  return text;
+}
+
+std::string ApplicationTitle() { return L("二代目 Ｒｉｍｏｋａ"); }
+
 TMainForm::TMainForm(plat::Platform& platform, std::string exePath, std::vector<std::string> args)
-    : modeFactory(CreateMode), platform_(platform), args_(std::move(args)) {
+    : modeFactory(CreateMode),
+      platform_(platform),
+      args_(std::move(args)),
+      box_(std::make_unique<TLauncherMessageBox>(platform)) {
   SetFolders(exePath);
+  // Before anything is read or written: what an interrupted run left half-written.
+  RemoveStaleTemporaries(kOptionsFile);
   ModeStack = new TIntStack();
   BuildArcTanTable();
   LoadOptions();
@@ -257,12 +286,27 @@ void TMainForm::CloseButton() {
   Close();
 }
 
+plat::IShell::Answer TMainForm::MessageBox(const std::string& caption, const std::string& text,
+                                           plat::IShell::Buttons buttons, plat::IShell::Icon icon) {
+  box_->returnWhenIdle = returnWhenIdle;
+  plat::IShell::Answer a = box_->Show(caption.empty() ? ApplicationTitle() : caption, text, buttons, icon);
+  if (box_->LastInWindow() && !Started && launcherPaint) launcherPaint();
+  return a;
+}
+
 void TMainForm::ClearScoresButton() {
-  if (platform_.shell && platform_.shell->AskYesNo(L("確認"), L("ハイスコアをクリアしますか？"))) ClearHighScores();
+  if (MessageBox(L("確認"), L("ハイスコアをクリアしますか？"), plat::IShell::Buttons::YesNo,
+                 plat::IShell::Icon::Information) == plat::IShell::Answer::Yes)
+    ClearHighScores();
 }
 
 void TMainForm::HelpButton() {
-  if (platform_.shell) platform_.shell->OpenDocument(plat::ResolvePath(ExePath + "help/helpindex.html"));
+  if (!platform_.shell) return;
+  std::string page = plat::ResolvePath(ExePath + "help/helpindex.html");
+  // The user is told when no browser could show the page.
+  if (!platform_.shell->OpenDocument(page))
+    MessageBox("", L("ヘルプページを開けませんでした。") + "\n" + page, plat::IShell::Buttons::Ok,
+               plat::IShell::Icon::Information);
 }
 
 void TMainForm::AppIdle() {
@@ -303,18 +347,25 @@ void TMainForm::NextMode() {
 void TMainForm::AppException(const std::exception& e) {
   if (platform_.window) {
     platform_.window->SetStayOnTop(false);
-    platform_.window->Minimize();
     platform_.window->ShowCursor(true);
   }
-  std::string message = e.what();
-  WriteLog(TimeOfDayText() + ":" + message);
-  std::fprintf(stderr, "sidebrawl: %s\n", plat::Cp932ToUtf8(message).c_str());
-  if (platform_.shell) platform_.shell->ShowError("sidebrawl", message);
+  WriteLog(TimeOfDayText() + ":" + e.what());
+  // The user is told once, on standard error and in a box; the window is
+  // minimised after the box, which may be drawn in it.
+  std::string text = ErrorTextForUser(e);
+  std::fprintf(stderr, "sidebrawl: %s\n", plat::Cp932ToUtf8(text).c_str());
+  try {
+    MessageBox("", text, plat::IShell::Buttons::Ok, plat::IShell::Icon::Error);
+  } catch (const std::exception&) {
+    // No box after all: the message is on standard error and in the log.
+  }
+  if (platform_.window) platform_.window->Minimize();
   exitCode_ = 1;
   Close();
 }
 
 void TMainForm::FormKeyDown(int32_t vk, bool alt) {
+  if (keyDialogOpen && keyDialogOpen()) return;
   switch (vk) {
     case plat::VK_F1: AlphaOpt = !AlphaOpt; break;
     case plat::VK_F2: SoundOpt = !SoundOpt; break;
@@ -329,9 +380,8 @@ void TMainForm::FormKeyDown(int32_t vk, bool alt) {
       if (Started && GameDD) {
         // In full screen the frame on screen is the primary surface's.
         plat::DisplaySurface s = GameDD->IsFullScreen() ? plat::DisplaySurface::Primary : plat::DisplaySurface::BackBuffer;
-        char name[32];
-        std::snprintf(name, sizeof name, "snap%d.bmp", ShotNo);
-        GameDD->SaveBMP(s, plat::ResolvePath(SaveDir + name));
+        ShotNo = FirstFreeSnapshot(SaveDir);
+        GameDD->SaveBMP(s, plat::ResolvePath(SaveDir + SnapshotName(ShotNo)));
         ++ShotNo;
       }
       break;

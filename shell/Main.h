@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
 
 class TGameClass;
+class TLauncherMessageBox;
 
 constexpr const char* kOptionsFile = "keycfg.ini";
 
@@ -41,10 +43,11 @@ class TMainForm {
   void ApplyOptions();
   void HideControls();
   void SetScreenMode(bool fullScreen);
-  void LoadLevelTable();
+  // The start-up tables, read into their globals (also by the replay checker).
+  static void LoadLevelTable();
   void ClearHighScores();
-  void LoadSkillNames();
-  void LoadPoseTables();
+  static void LoadSkillNames();
+  static void LoadPoseTables();
 
   // Button handlers.
   void StartGame();
@@ -58,7 +61,14 @@ class TMainForm {
   void NextMode();
   // An exception that escaped a handler: log, tell the user, close.
   void AppException(const std::exception& e);
-  // The form's key handler (function keys).
+  // A message box: the system's, or drawn in the window when the system has
+  // none (then the launcher is painted again). Texts are CP932; an empty
+  // caption shows the application title.
+  plat::IShell::Answer MessageBox(const std::string& caption, const std::string& text, plat::IShell::Buttons buttons,
+                                  plat::IShell::Icon icon);
+  TLauncherMessageBox& Box() { return *box_; }
+  // The form's key handler (function keys). Keys typed into the open key
+  // dialog belong to that dialog and do nothing here.
   void FormKeyDown(int32_t vk, bool alt);
   // Closes the form: the message loop ends and the form is destroyed.
   void Close() { terminated_ = true; }
@@ -74,6 +84,10 @@ class TMainForm {
   // key handler, and a repaint when something may have changed.
   std::function<void(const plat::WindowEvent&)> launcherEvent;
   std::function<void()> launcherPaint;
+  // True while the key-configuration dialog is open: it takes every key
+  // (set by the launcher that owns the dialog; like launcherEvent, called only
+  // while the message loop runs).
+  std::function<bool()> keyDialogOpen;
   // Headless runs: RunApplication returns when it would wait for an event.
   bool returnWhenIdle = false;
 
@@ -81,6 +95,7 @@ class TMainForm {
   plat::Platform& platform_;
   std::vector<std::string> args_;
   Controls controls_;
+  std::unique_ptr<TLauncherMessageBox> box_;
   bool terminated_ = false;
   bool idleInstalled_ = false;
   int exitCode_ = 0;
@@ -90,5 +105,15 @@ class TMainForm {
 // handler, the idle step runs once the game has started, and an exception
 // reaches the form's exception handler.
 void RunApplication(TMainForm& form);
+// Screenshot names: Format("snap%d.bmp", n). F11 takes the first n from 0
+// whose file is not in the folder, as replays take the first free RE_nnn, so
+// earlier screenshots are never replaced.
+std::string SnapshotName(int32_t n);
+int32_t FirstFreeSnapshot(const std::string& dir);
 // Time of day as text (H:MM:SS), for the exception log line.
 std::string TimeOfDayText();
+// An exception's message as the user is told it: a bitmap that failed to
+// load is named after the message.
+std::string ErrorTextForUser(const std::exception& e);
+// The application title, the caption of boxes without one of their own.
+std::string ApplicationTitle();

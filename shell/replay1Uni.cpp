@@ -12,6 +12,14 @@ namespace {
 // A replay step never runs more recorded frames than this, so a stalled
 // recording (zero steps, no frame consumed) cannot freeze the window.
 constexpr int32_t kMaxFramesPerStep = 1000;
+
+// The world's player whatever its health: a knocked-out player (health 0,
+// lying, at a time-over, getting back up) still consumes recorded frames.
+TTATPlayer* PlayingPlayer(TMoverList& world) {
+  for (TMover* m : world.Items)
+    if (auto* p = dynamic_cast<TTATPlayer*>(m); p != nullptr && !p->Dead) return p;
+  return nullptr;
+}
 }  // namespace
 
 TReplayMode::TReplayMode(bool demo) {
@@ -24,9 +32,10 @@ TReplayMode::TReplayMode(bool demo) {
   Player = AddPlayer(*Movers);
   Movers->AddMover(new TEnemyManager(Movers.get()));
   Player->AttachShowPad(Player, true);
-  WriteLog(CharName(SelectedChara) + plat::Cp932("でゲーム開始"));
   if (!ReplayFileName.empty()) Player->LoadReplay(SaveDir + ReplayFileName);
   else Player->PlayRandomReplay();
+  // Named after the load: the fighter is the recorded one.
+  WriteLog(CharName(Player->CharacterRow) + plat::Cp932("でゲーム開始"));
   if (demo) Player->ShowRanking();
   else Player->HideRanking();
   ReplayClock = 0;
@@ -60,14 +69,19 @@ void TReplayMode::Run() {
   FramesThisStep = 0;
   while (Movers->Time <= ReplayClock && !Finished && FramesThisStep < kMaxFramesPerStep) {
     const int32_t timeBefore = Movers->Time;
-    const int32_t indexBefore = Player ? Player->FrameIndex : 0;
     FindPlayer();
-    if (Player) Player->PrepareReplayFrame();
+    // Every frame the recording goes on being consumed gets its recorded
+    // step, whatever the player's health.
+    TTATPlayer* playing = PlayingPlayer(*Movers);
+    const int32_t indexBefore = playing ? playing->FrameIndex : 0;
+    if (playing) playing->PrepareReplayFrame();
     SpawnEnemies();
     Movers->FrameStep(false);
     Movers->Render(Movers->Time > ReplayClock);
     ++FramesThisStep;
+    if (AfterFrame) AfterFrame();
     // A frame that advanced neither the clock nor the recording ends the step.
-    if (Movers->Time == timeBefore && (!Player || Player->FrameIndex == indexBefore)) break;
+    playing = PlayingPlayer(*Movers);
+    if (Movers->Time == timeBefore && (!playing || playing->FrameIndex == indexBefore)) break;
   }
 }

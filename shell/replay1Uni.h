@@ -3,6 +3,7 @@
 // frame steps as fast as a replay clock on real time allows. Code 15 is the
 // title's demo, which shows the ranking overlay.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "actors/enemyUni.h"
@@ -24,4 +25,6 @@ class TReplayMode : public TGameClass {
   std::unique_ptr<TMoverList> Movers;
   TTATPlayer* Player = nullptr;  // owned by the world
   int32_t FramesThisStep = 0;    // recorded frames run by the last step
+  // Called after each frame a step runs (its update and render pass).
+  std::function<void()> AfterFrame;
 };

@@ -12,7 +12,10 @@ namespace plat::headless {
 void ScriptedInput::Update() {
   ++polls;
   states_ = {};
-  if (!active) return;
+  if (!active) {
+    DropKeyPresses();
+    return;
+  }
   if (!script.empty()) {
     states_ = script.front();
     script.pop_front();
@@ -101,17 +104,21 @@ ISoundChannel* RecordingSound::Channel(int i) {
   return &channels[i];
 }
 
-bool ScriptedShell::AskYesNo(const std::string& caption, const std::string& text) {
-  questions.push_back(caption + "|" + text);
-  if (answers.empty()) return false;
-  bool a = answers.front();
-  answers.pop_front();
-  return a;
-}
-
-void ScriptedShell::ShowError(const std::string& caption, const std::string& text) {
-  errors.push_back(caption + "|" + text);
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+IShell::Answer ScriptedShell::MessageBox(const std::string& caption, const std::string& text, Buttons buttons,
+                                        Icon icon) {
+  if (!systemBoxes) {
+    ++unavailable;
+    return Answer::Unavailable;
+  }
+  std::string entry = caption + "|" + text;
+  if (buttons == Buttons::YesNo) {
+    questions.push_back(entry);
+    bool yes = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return yes ? Answer::Yes : Answer::No;
+  }
+  (icon == Icon::Error ? errors : messages).push_back(entry);
+  return Answer::Ok;
 }
 
 bool QueueWindow::PollEvent(WindowEvent& e) {

@@ -112,14 +112,19 @@ class NullTextRenderer : public ITextRenderer {
 
 class ScriptedShell : public IShell {
  public:
-  bool AskYesNo(const std::string& caption, const std::string& text) override;
-  void ShowError(const std::string& caption, const std::string& text) override;
-  void ShowMessage(const std::string& caption, const std::string& text) override {
-    messages.push_back(caption + "|" + text);
+  // Records "caption|text": yes/no boxes in questions (answered from answers),
+  // error boxes in errors, other boxes in messages. Without system boxes
+  // every box is Unavailable and only counted.
+  Answer MessageBox(const std::string& caption, const std::string& text, Buttons buttons, Icon icon) override;
+  bool OpenDocument(const std::string& path) override {
+    opened.push_back(path);
+    return openSucceeds;
   }
-  bool OpenDocument(const std::string& path) override { opened.push_back(path); return true; }
   std::deque<bool> answers;  // next answers; "no" when empty
   std::vector<std::string> questions, errors, messages, opened;
+  bool systemBoxes = true;
+  bool openSucceeds = true;
+  int unavailable = 0;  // boxes refused for want of system boxes
 };
 
 class QueueWindow : public IWindow {

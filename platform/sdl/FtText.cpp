@@ -29,6 +29,11 @@ std::vector<std::string> DefaultFontPaths() {
   return paths;
 }
 
+std::vector<std::string> DefaultProportionalFontPaths() {
+  return {"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", "/usr/share/fonts/truetype/ipafont/ipagp.ttf",
+          "/usr/share/fonts/ipa-pgothic/ipagp.ttf", "/usr/share/fonts/OTF/ipagp.ttf"};
+}
+
 int32_t PixelsPerEm(int32_t points) {
   int64_t p = points < 0 ? -int64_t(points) : int64_t(points);
   int64_t px = (p * 96 + 36) / 72;  // MulDiv rounds half away from zero
@@ -37,43 +42,64 @@ int32_t PixelsPerEm(int32_t points) {
   return int32_t(px);
 }
 
-FtTextRenderer::FtTextRenderer(const std::vector<std::string>& paths) {
+namespace {
+
+// The first readable scalable font of paths, or nullptr.
+FT_Face OpenFirst(FT_Library library, const std::vector<std::string>& paths, std::string* chosen) {
+  for (const std::string& p : paths) {
+    if (!FileExists(p)) continue;
+    FT_Face f = nullptr;
+    if (FT_New_Face(library, p.c_str(), 0, &f) == 0) {
+      if (FT_IS_SCALABLE(f)) {
+        if (chosen) *chosen = p;
+        return f;
+      }
+      FT_Done_Face(f);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+FtTextRenderer::FtTextRenderer(const std::vector<std::string>& paths,
+                               const std::vector<std::string>& proportionalPaths) {
   if (FT_Init_FreeType(&library_) != 0) {
     library_ = nullptr;
     Log("ERR:FreeType could not start; text is not drawn");
     return;
   }
-  for (const std::string& p : paths) {
-    if (!FileExists(p)) continue;
-    FT_Face f = nullptr;
-    if (FT_New_Face(library_, p.c_str(), 0, &f) == 0) {
-      if (FT_IS_SCALABLE(f)) {
-        face_ = f;
-        fontPath_ = p;
-        break;
-      }
-      FT_Done_Face(f);
-    }
+  face_ = OpenFirst(library_, paths, &fontPath_);
+  if (!face_) {
+    Log("ERR:no Japanese gothic font found (install fonts-ipafont-gothic); text is not drawn");
+    return;
   }
-  if (!face_) Log("ERR:no Japanese gothic font found (install fonts-ipafont-gothic); text is not drawn");
+  proportional_ = OpenFirst(library_, proportionalPaths, nullptr);
+}
+
+FT_Face FtTextRenderer::FaceFor(const FontSpec& font) const {
+  static const std::string kDefaultFace = Cp932("ＭＳ Ｐゴシック");
+  if (proportional_ && (font.face.empty() || font.face == kDefaultFace)) return proportional_;
+  return face_;
 }
 
 FtTextRenderer::~FtTextRenderer() {
+  if (proportional_) FT_Done_Face(proportional_);
   if (face_) FT_Done_Face(face_);
   if (library_) FT_Done_FreeType(library_);
 }
 
-FtTextRenderer::Metrics FtTextRenderer::GetMetrics(int32_t px) {
+FtTextRenderer::Metrics FtTextRenderer::GetMetrics(FT_Face face, int32_t px) {
   Metrics m;
-  if (!face_) {
+  if (!face) {
     m.ascent = px;
     return m;
   }
   // The typographic ascender and descender span the em in gothic fonts, so
   // the cell is one em high, as with the system's gothic.
-  int64_t upem = face_->units_per_EM > 0 ? face_->units_per_EM : 1000;
-  int64_t asc = face_->ascender, desc = -int64_t(face_->descender);
-  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+  int64_t upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+  int64_t asc = face->ascender, desc = -int64_t(face->descender);
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
     asc = os2->sTypoAscender;
     desc = -int64_t(os2->sTypoDescender);
   }
@@ -83,17 +109,19 @@ FtTextRenderer::Metrics FtTextRenderer::GetMetrics(int32_t px) {
   return m;
 }
 
-const FtTextRenderer::Glyph& FtTextRenderer::GetGlyph(char32_t c, int32_t px) {
-  uint64_t key = (uint64_t(px) << 32) | uint64_t(c);
+const FtTextRenderer::Glyph& FtTextRenderer::GetGlyph(FT_Face face, char32_t c, int32_t px) {
+  const bool proportional = face == proportional_;
+  uint64_t key = (uint64_t(proportional) << 63) | (uint64_t(px) << 32) | uint64_t(c);
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
   Glyph g;
-  if (currentPx_ != px) {
-    FT_Set_Pixel_Sizes(face_, 0, FT_UInt(px));
-    currentPx_ = px;
+  int32_t& current = proportional ? currentProportionalPx_ : currentPx_;
+  if (current != px) {
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
+    current = px;
   }
-  if (FT_Load_Char(face_, FT_ULong(c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
-    FT_GlyphSlot s = face_->glyph;
+  if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+    FT_GlyphSlot s = face->glyph;
     const FT_Bitmap& b = s->bitmap;
     g.left = s->bitmap_left;
     g.top = s->bitmap_top;
@@ -116,13 +144,14 @@ void FtTextRenderer::TextOut(Image8& t, int32_t x, int32_t y, std::string_view c
                              ColorRef color) {
   if (!face_ || !t.pixels || !t.colors || t.width <= 0 || t.height <= 0 || t.pitch < t.width) return;
   int32_t px = PixelsPerEm(font.size);
+  FT_Face face = FaceFor(font);
   uint8_t index = NearestColorIndex(t.colors, color);
-  int32_t baseline = y + GetMetrics(px).ascent;
+  int32_t baseline = y + GetMetrics(face, px).ascent;
   int64_t pen = x;
   // Bold is the system's simulation: every glyph struck twice, one pixel apart.
   int passes = font.bold ? 2 : 1;
   for (char32_t c : Cp932ToUtf32(cp932)) {
-    const Glyph& g = GetGlyph(c, px);
+    const Glyph& g = GetGlyph(face, c, px);
     for (int pass = 0; pass < passes; ++pass) {
       int64_t ox = pen + g.left + pass, oy = int64_t(baseline) - g.top;
       for (int32_t gy = 0; gy < g.rows; ++gy) {
@@ -145,14 +174,15 @@ int32_t FtTextRenderer::TextWidth(std::string_view cp932, const FontSpec& font) 
   if (!face_) return 0;
   int32_t px = PixelsPerEm(font.size);
   int64_t w = 0;
-  for (char32_t c : Cp932ToUtf32(cp932)) w += GetGlyph(c, px).advance + (font.bold ? 1 : 0);
+  FT_Face face = FaceFor(font);
+  for (char32_t c : Cp932ToUtf32(cp932)) w += GetGlyph(face, c, px).advance + (font.bold ? 1 : 0);
   return int32_t(w > 0x7FFFFFFF ? 0x7FFFFFFF : w);
 }
 
 int32_t FtTextRenderer::TextHeight(std::string_view, const FontSpec& font) {
   int32_t px = PixelsPerEm(font.size);
   if (!face_) return px;
-  Metrics m = GetMetrics(px);
+  Metrics m = GetMetrics(FaceFor(font), px);
   return m.ascent + m.descent;
 }
 

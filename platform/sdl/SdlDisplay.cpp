@@ -4,6 +4,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/Bmp8.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
@@ -30,8 +34,8 @@ void PaletteToXrgb(const PaletteEntry* p, uint32_t lut[256]) {
     lut[i] = 0xFF000000u | (uint32_t(p[i].red) << 16) | (uint32_t(p[i].green) << 8) | p[i].blue;
 }
 
-void ConvertIndices(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t height, const uint32_t lut[256],
-                    uint32_t* dst, int32_t dstPitchPixels) {
+void ConvertIndicesScalar(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t height,
+                          const uint32_t lut[256], uint32_t* dst, int32_t dstPitchPixels) {
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* s = src + ptrdiff_t(y) * srcPitch;
     uint32_t* d = dst + ptrdiff_t(y) * dstPitchPixels;
@@ -44,6 +48,91 @@ void ConvertIndices(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t
     }
     for (; x < width; ++x) d[x] = lut[s[x]];
   }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SB_CONVERT_VBMI 1
+namespace {
+
+// 64 pixels a step with the 64-byte permutes of AVX-512 VBMI: the table is
+// held as three byte planes (blue, green, red) of 256 entries in registers;
+// each plane is looked up with two 128-entry permutes chosen by the index's
+// top bit, and the planes (with an opaque alpha) are interleaved into pixels.
+// The interleave works within 16-byte lanes, so the indices are first put in
+// the order that makes its output come out in pixel order.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ConvertIndicesVbmi(
+    const uint8_t* src, int32_t srcPitch, int32_t width, int32_t height, const uint32_t lut[256], uint32_t* dst,
+    int32_t dstPitchPixels) {
+  alignas(64) uint8_t planes[3][256];
+  for (int i = 0; i < 256; ++i) {
+    planes[0][i] = uint8_t(lut[i]);
+    planes[1][i] = uint8_t(lut[i] >> 8);
+    planes[2][i] = uint8_t(lut[i] >> 16);
+  }
+  __m512i t[3][4];
+  for (int p = 0; p < 3; ++p)
+    for (int k = 0; k < 4; ++k) t[p][k] = _mm512_load_si512(planes[p] + 64 * k);
+  // Byte 16 L + 4 j + i of the step takes pixel 16 j + 4 L + i.
+  alignas(64) uint8_t order[64];
+  for (int l = 0; l < 4; ++l)
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) order[16 * l + 4 * j + i] = uint8_t(16 * j + 4 * l + i);
+  const __m512i perm = _mm512_load_si512(order);
+  const __m512i alpha = _mm512_set1_epi8(char(0xFF));
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* s = src + ptrdiff_t(y) * srcPitch;
+    uint32_t* d = dst + ptrdiff_t(y) * dstPitchPixels;
+    int32_t x = 0;
+    for (; x + 64 <= width; x += 64) {
+      const __m512i idx = _mm512_maskz_permutexvar_epi8(~__mmask64(0), perm, _mm512_loadu_si512(s + x));
+      const __mmask64 high = _mm512_movepi8_mask(idx);
+      __m512i c[3];
+      for (int p = 0; p < 3; ++p)
+        c[p] = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(t[p][0], idx, t[p][1]),
+                                      _mm512_permutex2var_epi8(t[p][2], idx, t[p][3]));
+      const __m512i bgLo = _mm512_unpacklo_epi8(c[0], c[1]), bgHi = _mm512_unpackhi_epi8(c[0], c[1]);
+      const __m512i raLo = _mm512_unpacklo_epi8(c[2], alpha), raHi = _mm512_unpackhi_epi8(c[2], alpha);
+      _mm512_storeu_si512(d + x, _mm512_unpacklo_epi16(bgLo, raLo));
+      _mm512_storeu_si512(d + x + 16, _mm512_unpackhi_epi16(bgLo, raLo));
+      _mm512_storeu_si512(d + x + 32, _mm512_unpacklo_epi16(bgHi, raHi));
+      _mm512_storeu_si512(d + x + 48, _mm512_unpackhi_epi16(bgHi, raHi));
+    }
+    for (; x < width; ++x) d[x] = lut[s[x]];
+  }
+}
+
+bool HasVbmi() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+
+}  // namespace
+#endif
+
+bool ConvertIndicesIsVector() {
+#if defined(SB_CONVERT_VBMI)
+  return HasVbmi();
+#else
+  return false;
+#endif
+}
+
+void ConvertIndices(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t height, const uint32_t lut[256],
+                    uint32_t* dst, int32_t dstPitchPixels) {
+#if defined(SB_CONVERT_VBMI)
+  if (HasVbmi()) {
+    // The vector form writes an opaque alpha; a table with another alpha
+    // takes the scalar form.
+    uint32_t alpha = 0xFF000000u;
+    for (int i = 0; i < 256; ++i) alpha &= lut[i];
+    if (alpha == 0xFF000000u) {
+      ConvertIndicesVbmi(src, srcPitch, width, height, lut, dst, dstPitchPixels);
+      return;
+    }
+  }
+#endif
+  ConvertIndicesScalar(src, srcPitch, width, height, lut, dst, dstPitchPixels);
 }
 
 SdlDisplay::SdlDisplay(SdlContext& ctx) : ctx_(ctx) {
@@ -94,9 +183,10 @@ bool SdlDisplay::SetMode(int32_t width, int32_t height, bool fullScreen) {
     size_t n = size_t(width) * size_t(height);
     for (Surface* s : {&back_, &primary_}) {
       s->indices.assign(n, 0);
-      s->rgb.assign(n, 0xFF000000u);
+      s->colors[0] = RGBQuad{};
     }
-    scratch_.assign(n, 0xFF000000u);
+    backRgb_.assign(n, 0xFF000000u);
+    scratch_.clear();
   }
   width_ = width;
   height_ = height;
@@ -107,6 +197,7 @@ bool SdlDisplay::SetMode(int32_t width, int32_t height, bool fullScreen) {
     SDL_RaiseWindow(ctx_.window);
     ctx_.shown = true;
   }
+  UploadPrimary();
   Render();
   SDL_RenderPresent(ctx_.renderer);
   return true;
@@ -120,36 +211,47 @@ bool SdlDisplay::ChangeWindowMode(int32_t width, int32_t height) { return SetMod
 
 void SdlDisplay::ClearBackBuffer() {
   std::fill(back_.indices.begin(), back_.indices.end(), uint8_t(0));
-  std::fill(back_.rgb.begin(), back_.rgb.end(), 0xFF000000u);
+  std::fill(backRgb_.begin(), backRgb_.end(), 0xFF000000u);
+  back_.colors[0] = RGBQuad{};  // black, as the desktop-format surface shows it
 }
 
 void SdlDisplay::Flip() {
   primary_.indices = back_.indices;
-  primary_.rgb = back_.rgb;
   std::memcpy(primary_.colors, back_.colors, sizeof primary_.colors);
+  if (fullScreen_) UploadPrimary();
+  else Upload(backRgb_.data());
   Show();
 }
 
 void SdlDisplay::UpdatePalette(const PaletteEntry* entries255) {
   if (!entries255) return;
   std::copy(entries255, entries255 + 255, palette_);
-  if (fullScreen_) Show();  // fades change only the palette
+  if (fullScreen_) {  // fades change only the palette
+    UploadPrimary();
+    Show();
+  }
 }
 
 void SdlDisplay::CopyFrame(Surface& s, const Image8& f) {
-  if (!f.pixels || f.width <= 0 || f.height <= 0 || f.pitch < f.width || width_ <= 0) return;
   int32_t w = std::min(f.width, width_), h = std::min(f.height, height_);
   for (int32_t y = 0; y < h; ++y)
     std::memcpy(s.indices.data() + size_t(y) * size_t(width_), f.pixels + size_t(y) * size_t(f.pitch), size_t(w));
-  if (f.colors) std::memcpy(s.colors, f.colors, sizeof s.colors);
   uint32_t lut[256];
-  ColorTableToXrgb(f.colors, lut);
-  ConvertIndices(f.pixels, f.pitch, w, h, lut, s.rgb.data(), width_);
+  ColorTableToXrgb(f.colors, lut);  // a frame without a table is a grey ramp
+  for (int i = 0; i < 256; ++i) {
+    s.colors[i] = RGBQuad{uint8_t(lut[i]), uint8_t(lut[i] >> 8), uint8_t(lut[i] >> 16), 0};
+    // The display palette takes the frame's colours: what a mode draws shows
+    // in its own colours whatever palette an earlier mode (or its fade) left.
+    palette_[i] = PaletteEntry{s.colors[i].red, s.colors[i].green, s.colors[i].blue, 0};
+  }
+  if (&s == &back_) ConvertIndices(f.pixels, f.pitch, w, h, lut, backRgb_.data(), width_);
 }
 
 void SdlDisplay::BltFrame(DisplaySurface target, const Image8& frame) {
+  if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || frame.pitch < frame.width || width_ <= 0) return;
   if (target == DisplaySurface::Primary) {
     CopyFrame(primary_, frame);
+    UploadPrimary();
     Show();
   } else {
     CopyFrame(back_, frame);
@@ -180,16 +282,31 @@ void SdlDisplay::Reshow() {
   SDL_RenderPresent(ctx_.renderer);
 }
 
+void SdlDisplay::UploadPrimary() {
+  if (!texture_ || width_ <= 0) return;
+  uint32_t lut[256];
+  if (fullScreen_) PaletteToXrgb(palette_, lut);
+  else ColorTableToXrgb(primary_.colors, lut);
+  void* locked = nullptr;
+  int pitch = 0;
+  // Straight into the texture's memory where the renderer lends it.
+  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) == 0 && locked && pitch >= width_ * 4 && pitch % 4 == 0) {
+    ConvertIndices(primary_.indices.data(), width_, width_, height_, lut, static_cast<uint32_t*>(locked), pitch / 4);
+    SDL_UnlockTexture(texture_);
+    return;
+  }
+  if (locked) SDL_UnlockTexture(texture_);
+  scratch_.resize(size_t(width_) * size_t(height_));
+  ConvertIndices(primary_.indices.data(), width_, width_, height_, lut, scratch_.data(), width_);
+  Upload(scratch_.data());
+}
+
+void SdlDisplay::Upload(const uint32_t* pixels) {
+  if (texture_ && width_ > 0) SDL_UpdateTexture(texture_, nullptr, pixels, width_ * 4);
+}
+
 void SdlDisplay::Render() {
   if (!texture_) return;
-  const uint32_t* pixels = primary_.rgb.data();
-  if (fullScreen_) {
-    uint32_t lut[256];
-    PaletteToXrgb(palette_, lut);
-    ConvertIndices(primary_.indices.data(), width_, width_, height_, lut, scratch_.data(), width_);
-    pixels = scratch_.data();
-  }
-  SDL_UpdateTexture(texture_, nullptr, pixels, width_ * 4);
   SDL_SetRenderDrawColor(ctx_.renderer, 0, 0, 0, 255);
   SDL_RenderClear(ctx_.renderer);
   SDL_RenderCopy(ctx_.renderer, texture_, nullptr, nullptr);

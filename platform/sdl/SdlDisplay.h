@@ -1,9 +1,11 @@
 // Display and window on SDL2. The display keeps two 8-bit surfaces (back
 // buffer and primary) of the mode's size and shows the primary through one
 // streaming texture. Colours: in full screen the indices go through the
-// display palette (0..254 from UpdatePalette, 255 kept, a palette update shows
-// the frame again); windowed, each frame's own colour table converts it as it
-// is copied in, as onto a desktop-format surface.
+// display palette, which takes the colour table of every frame copied onto a
+// display surface (so each mode's pictures show in their own colours) and
+// entries 0..254 from UpdatePalette (fades); a palette update shows the frame
+// again. Windowed, each frame's own colour table converts it as it is copied
+// in, as onto a desktop-format surface.
 #pragma once
 #include <SDL.h>
 
@@ -21,9 +23,16 @@ namespace plat::sdl {
 // 0x00RRGGBB look-up entries from a colour table or the display palette.
 void ColorTableToXrgb(const RGBQuad* colors, uint32_t lut[256]);
 void PaletteToXrgb(const PaletteEntry* palette, uint32_t lut[256]);
-// Converts width x height indices to 32-bit pixels (0xFFRRGGBB).
+// Converts width x height indices to 32-bit pixels through lut: dst pixel =
+// lut[index]. Rows are srcPitch bytes and dstPitchPixels pixels apart. Uses
+// the processor's byte-permute instructions where it has them (and every lut
+// entry is opaque), else ConvertIndicesScalar; both give the same pixels.
 void ConvertIndices(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t height,
                     const uint32_t lut[256], uint32_t* dst, int32_t dstPitchPixels);
+void ConvertIndicesScalar(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t height,
+                          const uint32_t lut[256], uint32_t* dst, int32_t dstPitchPixels);
+// Whether ConvertIndices has its vector form on this processor.
+bool ConvertIndicesIsVector();
 
 class SdlDisplay : public IDisplay {
  public:
@@ -59,12 +68,15 @@ class SdlDisplay : public IDisplay {
 
  private:
   struct Surface {
-    std::vector<uint8_t> indices;   // width x height
-    std::vector<uint32_t> rgb;      // the windowed (desktop-format) picture
-    RGBQuad colors[256]{};          // colour table of the last frame copied in
+    std::vector<uint8_t> indices;  // width x height
+    RGBQuad colors[256]{};         // colour table of the last frame copied in
   };
   bool SetMode(int32_t width, int32_t height, bool fullScreen);
   void CopyFrame(Surface& s, const Image8& frame);
+  // Puts a picture into the texture: the primary's indices through the
+  // display palette (full screen) or its colour table, or ready pixels.
+  void UploadPrimary();
+  void Upload(const uint32_t* pixels);
   void Show();
   void Render();
   void Pace();
@@ -77,8 +89,9 @@ class SdlDisplay : public IDisplay {
   bool pacing_ = true;
   bool vsync_ = false;
   Surface back_, primary_;
+  std::vector<uint32_t> backRgb_;  // the windowed (desktop-format) back buffer
   PaletteEntry palette_[256]{};
-  std::vector<uint32_t> scratch_;
+  std::vector<uint32_t> scratch_;  // when the texture cannot be locked
   std::chrono::steady_clock::time_point lastPresent_{};
 };
 

@@ -9,14 +9,26 @@ namespace plat::sdl {
 SdlInput::SdlInput(SdlContext& ctx) : ctx_(ctx) {
   ctx_.input = this;
   for (int i = 0; i < SDL_NumJoysticks(); ++i) DeviceAdded(i);
+  SDL_AddEventWatch(WatchEvent, this);
 }
 
 SdlInput::~SdlInput() {
+  SDL_DelEventWatch(WatchEvent, this);
   for (Device& d : devices_) {
     if (d.controller) SDL_GameControllerClose(d.controller);
     else if (d.joystick) SDL_JoystickClose(d.joystick);
   }
   if (ctx_.input == this) ctx_.input = nullptr;
+}
+
+int SDLCALL SdlInput::WatchEvent(void* self, SDL_Event* ev) {
+  if (ev->type == SDL_KEYDOWN && !ev->key.repeat) {
+    // The same code as the window's key events give.
+    SDL_Keycode key = ev->key.keysym.sym;
+    int32_t vk = key >= SDLK_a && key <= SDLK_z ? int32_t('A' + (key - SDLK_a)) : VkFromScancode(ev->key.keysym.scancode);
+    static_cast<SdlInput*>(self)->KeyPressed(vk);
+  }
+  return 1;
 }
 
 void SdlInput::DeviceAdded(int deviceIndex) {
@@ -43,7 +55,10 @@ void SdlInput::Update() {
   states_ = {};
   bool active = ctx_.window && ctx_.shown &&
                 (ctx_.focused || (SDL_GetWindowFlags(ctx_.window) & SDL_WINDOW_INPUT_FOCUS) != 0);
-  if (activeOnly_ && !active) return;
+  if (activeOnly_ && !active) {
+    DropKeyPresses();
+    return;
+  }
   SDL_PumpEvents();
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);

@@ -1,5 +1,6 @@
 // Input on SDL2: the keyboard state through the key table, and every
 // connected game controller (plain joysticks as a fallback), hot-plugged.
+// Key presses between polls are latched (a quick tap is never lost).
 #pragma once
 #include <SDL.h>
 
@@ -28,6 +29,10 @@ class SdlInput : public InputBase {
     SDL_Joystick* joystick = nullptr;  // the plain joystick when no controller mapping
     SDL_JoystickID id = -1;
   };
+  // Sees every key-down as SDL queues it, so that a key pressed and
+  // released between two polls still counts at the next one.
+  static int SDLCALL WatchEvent(void* self, SDL_Event* ev);
+
   SdlContext& ctx_;
   bool activeOnly_ = true;
   std::vector<Device> devices_;

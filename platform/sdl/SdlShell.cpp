@@ -22,30 +22,30 @@ SDL_Window* Parent(const SdlContext& ctx) { return ctx.shown ? ctx.window : null
 
 }  // namespace
 
-bool SdlShell::AskYesNo(const std::string& caption, const std::string& text) {
-  if (DialogsDisabled()) return false;
+IShell::Answer SdlShell::MessageBox(const std::string& caption, const std::string& text, Buttons buttons,
+                                   Icon icon) {
+  if (DialogsDisabled()) return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
   std::string c = Cp932ToUtf8(caption), t = Cp932ToUtf8(text);
-  const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+  const SDL_MessageBoxButtonData yesNo[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "いいえ"},
+  };
+  const SDL_MessageBoxButtonData ok[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},
   };
   SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+  data.flags = (icon == Icon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
+               SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
   data.window = Parent(ctx_);
   data.title = c.c_str();
   data.message = t.c_str();
-  data.numbuttons = 2;
-  data.buttons = buttons;
-  int pressed = 0;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) return false;
-  return pressed == 1;
-}
-
-void SdlShell::ShowError(const std::string& caption, const std::string& text) {
-  std::string c = Cp932ToUtf8(caption), t = Cp932ToUtf8(text);
-  std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
-  if (DialogsDisabled()) return;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), Parent(ctx_));
+  data.numbuttons = buttons == Buttons::YesNo ? 2 : 1;
+  data.buttons = buttons == Buttons::YesNo ? yesNo : ok;
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) return Answer::Unavailable;
+  if (buttons == Buttons::Ok) return Answer::Ok;
+  // Closed without a button (-1): as "no".
+  return pressed == 1 ? Answer::Yes : Answer::No;
 }
 
 bool SpawnDetached(const std::vector<std::string>& args) {

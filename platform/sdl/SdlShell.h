@@ -11,8 +11,7 @@ namespace plat::sdl {
 class SdlShell : public IShell {
  public:
   explicit SdlShell(SdlContext& ctx) : ctx_(ctx) {}
-  bool AskYesNo(const std::string& caption, const std::string& text) override;
-  void ShowError(const std::string& caption, const std::string& text) override;
+  Answer MessageBox(const std::string& caption, const std::string& text, Buttons buttons, Icon icon) override;
   bool OpenDocument(const std::string& path) override;
 
  private:

@@ -99,15 +99,17 @@ TEST_F(Enemy, ShortBrokenAndMissingFiles) {
   EXPECT_EQ(env.RunLog().size() > before.size(), true);  // only the bad name is logged
 }
 
-TEST_F(Enemy, FindByNamePrefersExactCase) {
+TEST_F(Enemy, FindByNameIsExactAndCaseSensitive) {
   TEnemyCollection c;
-  for (const char* n : {"", "ZAKO1.EDF", "zako1.edf"}) {
+  for (const char* n : {"", "ZAKO1.EDF", "zako1.edf", "zako1.edf"}) {
     auto it = std::make_unique<TEnemyCollectionItem>();
     it->Name = n;
     c.Add(std::move(it));
   }
-  EXPECT_EQ(c.FindByName("zako1.edf"), c.Items[2].get());
-  EXPECT_EQ(c.FindByName("Zako1.edf"), c.Items[1].get());
+  EXPECT_EQ(c.FindByName("zako1.edf"), c.Items[2].get());  // the first of two
+  EXPECT_EQ(c.FindByName("ZAKO1.EDF"), c.Items[1].get());
+  EXPECT_EQ(c.FindByName("Zako1.edf"), nullptr);
+  EXPECT_EQ(c.FindByName("zako1.EDF"), nullptr);
   EXPECT_EQ(c.FindByName(""), nullptr);
   EXPECT_EQ(c.FindByName("boss1.edf"), nullptr);
 }
@@ -121,7 +123,10 @@ TEST_F(Enemy, ApplyDataDerivesTheNumbers) {
   };
   const Case cases[] = {
       {1.0f, 0, 20, 0, 301, -5, 10, 50, 0, 150, 1},
-      {1.0f, 0xFFFFFFFFu, 400, 20, 500, 0x7FFFFFFF, 0x7FFFFFFF, 400, 10, 250, 0x7FFFFFFF},
+      // Attack + 1 in 32 bits: 2147483647 wraps to -2147483648, so AP 1.
+      {1.0f, 0xFFFFFFFFu, 400, 20, 500, 0x7FFFFFFF, 0x7FFFFFFF, 400, 10, 250, 1},
+      {1.0f, 10, 400, 20, 500, 0x7FFFFFFE, 10, 400, 10, 250, 0x7FFFFFFF},
+      {1.0f, 10, 400, 20, 500, -2147483647 - 1, 10, 400, 10, 250, 1},
       {0.5f, 80, 401, 10, 0, 3, 80, 802, 10, 0, 4},
       {2.5f, 80, 625, 25, 0, 3, 80, 250, 5, 0, 4},    // 250 and 5 (halves to even)
       {2.5f, 80, 100, 30, 0, 3, 80, 50, 6, 0, 4},
@@ -373,6 +378,20 @@ TEST_F(EnemyCombo, NoWaitFlagAndRefusal) {
   e->ComboStep();
   EXPECT_FALSE(e->HasCombo());
   EXPECT_EQ(e->ComboFlags, 0);
+}
+
+// Without a target the reach test draws a random target point (two table
+// draws on an all-floor map); it is made before the no-wait flag is looked at.
+TEST_F(EnemyCombo, TheReachTestDrawsBeforeTheNoWaitFlagWithoutATarget) {
+  ASSERT_TRUE(e->DoAction(297));  // 31+, 29
+  EndAttack();
+  e->Target = nullptr;
+  const int32_t index = w->RandomIndex;
+  e->ComboStep();
+  EXPECT_EQ(e->State, 42);  // code 29 ran: the flag spares the wait
+  // Reach test: Random(80), Random(30); code 29 facing its target point: the
+  // same two again.
+  EXPECT_EQ(w->RandomIndex, index + 4);
 }
 
 TEST_F(EnemyCombo, HooksClearTheCombo) {

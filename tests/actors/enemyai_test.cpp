@@ -60,6 +60,31 @@ TEST_F(EnemyAI, PlacedOnAUsedPointOfItsSet) {
   EXPECT_EQ(b->Pos, (TPos3{50 * 16 - 28, 0, 24 * 16 - 56}));
 }
 
+// Spawn points of a damaged map near the Int32 limits: the farthest point is
+// still the one taken (the squared distances exceed 64 bits).
+TEST_F(EnemyAI, FarthestSpawnPointAtTheInt32Limits) {
+  constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+  struct Case {
+    TPos3 a, b;
+    TPos3 expected;  // (p.X * 16 - 28, 0, p.Z * 16 - 56), wrapped
+  } cases[] = {
+      {{kMax, 0, 1}, {1000, 0, 100}, {-44, 0, -40}},      // the far point first
+      {{1000, 0, 100}, {kMax, 0, 1}, {-44, 0, -40}},      // and second
+      {{kMax, 0, kMax}, {kMin, 0, kMin}, {-28, 0, -56}},  // 2^35 + 100 beats 2^35 - 116
+      {{kMin, 0, 5}, {kMin, 0, 5}, {-28, 0, 24}},         // a tie keeps the earlier
+  };
+  AddPlayer(100, 0, 300);
+  for (const Case& c : cases) {
+    w->Map->Block.SpawnPoints.fill(TPos3{0, 0, 0});
+    w->Map->Block.SpawnPoints[1] = c.a;
+    w->Map->Block.SpawnPoints[4] = c.b;
+    LogZako* e = AddEnemy<LogZako>(0, 0, 0);
+    e->PlaceAtSpawnPoint();
+    EXPECT_EQ(e->Pos, c.expected) << c.a.X << "," << c.b.X;
+    e->Dead = true;
+  }
+}
+
 TEST_F(EnemyAI, RandomSpawnOnFreeFloorAndBoundedWithout) {
   std::array<uint8_t, kMapCellCount> cells{};
   cells.fill(1);
@@ -421,6 +446,24 @@ TEST_F(EnemyAI, SpawnFromLinesLooksUpFirstAndEndsWithTheBoss) {
   SpawnFromLines(w.get(), c, [](const std::string&) { return true; });
   EXPECT_EQ(w->EnemiesDefeated, defeated + 1);
   EXPECT_EQ(w->EnemiesToAppear, 0);
+}
+
+// The data file is found without case, but its data is looked up by the exact
+// name it was loaded under: a line spelt otherwise is skipped.
+TEST_F(EnemyAI, SpawnLinesNameTheDataExactly) {
+  AddPlayer(300, 0, 100);
+  const std::vector<uint8_t> raw = EncodeEnemyData(datagen::DemoEnemyData("zako1"));
+  env.dir.Write("enemy/zako1.edf", std::string(raw.begin(), raw.end()));
+  TEnemyCollection c;
+  c.LoadAll();
+  ASSERT_EQ(c.Count(), 1);
+  w->Map->Block.MaxAlive = 5;
+  w->EnemiesToAppear = 3;
+  w->SpawnLines = {"ZAKO1", "Zako1", "zako1"};
+  SpawnFromLines(w.get(), c, nullptr);
+  EXPECT_TRUE(w->SpawnLines.empty());
+  EXPECT_EQ(w->EnemiesAlive, 1);  // only "zako1"
+  EXPECT_EQ(w->EnemiesToAppear, 2);
 }
 
 }  // namespace

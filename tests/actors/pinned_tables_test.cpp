@@ -239,7 +239,7 @@ class RecordingPlayer : public TTATPlayer {
   void AttackB(int32_t s, TPoseSeq p, int32_t a) override { Last = {"AttackB", s, Of(p), a}; }
   void Throw(int32_t s, TPoseSeq p, int32_t a) override { Last = {"Throw", s, Of(p), a}; }
   bool Jump() override {
-    Last = {"Jump"};
+    Last = Call{"Jump", -1, {}, -1};
     return true;
   }
   Call Last;
@@ -303,7 +303,7 @@ TEST_F(PinnedDispatch, PlayerCommandDispatch) {
       {15, {"AttackA", 30, Poses({78, 78, 77, 77}, 10), 1}},  // on the ground
       {16, {"AttackA", 12, Poses({44, 46, 46, 47}, 18), 1}},
       {17, {"AttackA", 8, Poses({52, 54, 55, 55, 53}, 18), 32}},
-      {18, {"Jump"}},
+      {18, {"Jump", -1, {}, -1}},
       {20, {"AttackB", 9, Poses({34, 36, 36, 35}, 16), 1}},
       {21, {"AttackB", 11, Poses({24, 28, 28, 27, 24}, 15), 32}},
       {22, {"AttackB", 13, Poses({29, 32, 32, 31, 33}, 15), 1}},
@@ -319,7 +319,7 @@ TEST_F(PinnedDispatch, PlayerCommandDispatch) {
       {205, {"Throw", 38, Poses({97, 94, 95, 96, 95, 94, 93}, 12), 16}},
   };
   for (const auto& [id, want] : table) {
-    rp->Last = {};
+    rp->Last = Call{};
     rp->Gauge = 100;
     rp->DoCommand(id);
     EXPECT_EQ(rp->Last, want) << "id " << id;
@@ -333,7 +333,7 @@ TEST_F(PinnedDispatch, PlayerCommandDispatch) {
   rp->SetPosition(TPos3{300, 0, 200});
   // Ids outside the table and any id with an empty gauge do nothing.
   for (int32_t id : {7, 8, 19, 24, 28, 29, 30, 31, 35, 41, 203, 206, 0xFFFFFF}) {
-    rp->Last = {};
+    rp->Last = Call{};
     rp->Gauge = 100;
     const int32_t state = rp->State;
     rp->DoCommand(id);
@@ -405,7 +405,9 @@ class PinnedFrameScript : public charafx::CharaTest {
   static void Sheet(const TMover* m, int32_t x, int32_t y, const char* what) {
     EXPECT_EQ(m->SheetX, x) << what;
     EXPECT_EQ(m->SheetY, y) << what;
-    if (auto* e = dynamic_cast<const TEffect*>(m)) EXPECT_EQ(e->ImageName, "effects.bmp") << what;
+    if (auto* e = dynamic_cast<const TEffect*>(m)) {
+      EXPECT_EQ(e->ImageName, "effects.bmp") << what;
+    }
   }
 };
 

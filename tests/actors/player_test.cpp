@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "actors/damagerUni.h"
 #include "actors/scoreUni.h"
@@ -302,6 +303,80 @@ TEST_F(ExitTest, MissingMapIsLoggedAndNothingChanges) {
   EXPECT_EQ(w->Map->MapName, "a.map");
   EXPECT_EQ(p->Pos, before);
   EXPECT_NE(env.RunLog().find(plat::Cp932("ERR:マップnowhere.mapが読み込めません")), std::string::npos);
+}
+
+// A target that cannot be loaded, for each way it can fail: nothing moves,
+// the palette is not faded and the volumes stay, and the failure is logged
+// once for the entry onto the exit cell.
+TEST_F(ExitTest, FailedChangeLeavesPlayerPaletteAndVolumesAsTheyWere) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases = {
+      {"missing", [&] { std::filesystem::remove(env.dir / "map/b.map"); }},
+      {"short", [&] {
+         std::vector<uint8_t> bytes = EncodeMapFile(OpenBlock("B"), {}, {});
+         bytes.resize(kMapBlockSize - 1);
+         env.dir.Write("map/b.map", std::string(bytes.begin(), bytes.end()));
+       }},
+      {"no chip sheet", [&] {
+         TMapBlock b = OpenBlock("B");
+         b.ChipSheetName = "nochip";
+         WriteMap("b.map", b);
+       }},
+  };
+  const std::string line = plat::Cp932("ERR:マップb.mapが読み込めません");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeWorld("a.map");
+    Place(132, 0, 104);
+    p->CompleteArea();
+    c.make();
+    FullScreenOpt = true;  // the fade runs only in full screen
+    env.Clock().step = 7;
+    SetAllVolumes(-123);
+    w->Pal->Apply();
+    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(env.Display().palette),
+                                      reinterpret_cast<const uint8_t*>(env.Display().palette) + sizeof env.Display().palette);
+    const std::string logBefore = env.RunLog();
+    const TPos3 pos = p->Pos;
+    for (int i = 0; i < 3; ++i) Frame(Keys({}));
+    FullScreenOpt = false;
+    env.Clock().step = 0;
+    EXPECT_EQ(w->Map->MapName, "a.map");
+    EXPECT_EQ(p->Pos, pos);
+    EXPECT_EQ(p->EntryPos[0], 132);
+    const std::vector<uint8_t> after(reinterpret_cast<const uint8_t*>(env.Display().palette),
+                                     reinterpret_cast<const uint8_t*>(env.Display().palette) + sizeof env.Display().palette);
+    EXPECT_EQ(after, before);
+    for (const auto& ch : env.hp.recordingSound->channels) EXPECT_EQ(ch.volume, -123);
+    const std::string log = env.RunLog().substr(logBefore.size());
+    EXPECT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line), log.rfind(line));
+    EXPECT_EQ(log.find("ERR:"), log.rfind("ERR:"));
+  }
+}
+
+TEST_F(ExitTest, ChangeIntoTheSameMapFileRunsTheAreaTest) {
+  // An exit of a that leads back to a: the district is complete, so the
+  // change ends with the NEXT arrow and its line.
+  TMapBlock a = OpenBlock("A");
+  a.Cell(10, 10).Exit = 1;
+  a.ExitTargets[1] = "a";
+  a.ArrivalPoints[1] = TPos3{300, 0, 300};
+  WriteMap("a.map", a);
+  MakeWorld("a.map");
+  Place(132, 0, 104);
+  p->CompleteArea();
+  p->NextArrow->Visible = false;
+  Frame(Keys({}));
+  EXPECT_EQ(w->Map->MapName, "a.map");
+  EXPECT_EQ(p->Pos.X, 300 + 16 * p->ID);
+  EXPECT_TRUE(p->NextArrow->Visible);
+  EXPECT_EQ(Lines().back(), plat::Cp932("次へ進め！！"));
+  // The exits reopened by the area test: all eight.
+  EXPECT_EQ(w->Map->ExitOpenFlags, (std::array<bool, 8>{true, true, true, true, true, true, true, true}));
 }
 
 TEST_F(PlayerTest, TimeLimitRunsOutIntoTheBanner) {

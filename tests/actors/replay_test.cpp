@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
+#include "engine/RandomTable.h"
 #include "engine/ReplayFile.h"
 #include "platform/Cp932.h"
 #include "tests/actors/PlayerFixture.h"
@@ -121,6 +123,17 @@ TEST_F(ReplayTest, NextFreeNumberAndAnEmptyRecording) {
   EXPECT_EQ(stack.Pop(), gmTitle);
 }
 
+TEST_F(ReplayTest, ARecordingStopsGrowingAtTheLongestPlayAFileHolds) {
+  StartRecording();
+  LiveFrame(Keys({}), 16);
+  p->Frames.resize(size_t(kMaxReplayFrames) + 1);
+  LiveFrame(Keys({kRight}), 16);
+  EXPECT_EQ(p->Frames.size(), size_t(kMaxReplayFrames) + 1);
+  EndWorld();
+  // Written and read back whole.
+  EXPECT_EQ(ReadReplayFile(Save("RE_000.rec")).Frames.size(), size_t(kMaxReplayFrames));
+}
+
 TEST_F(ReplayTest, NothingIsWrittenWithoutARecording) {
   MakeWorld();
   LiveFrame(Keys({}), 16);
@@ -166,6 +179,53 @@ TEST_F(ReplayTest, RefusedFilesEndTheModeWithMinusOne) {
   EXPECT_FALSE(env.dir.Exists("save/RE_006.rec"));
 }
 
+TEST_F(ReplayTest, TheDifficultyIsRecordedAndPlayedBackThenRestored) {
+  // Recorded at level 4 (factor 2.5): byte 108 holds 5.
+  LevelFactor = 2.5f;
+  StartRecording();
+  LiveFrame(Keys({}), 16);
+  LiveFrame(Keys({}), 16);
+  EndWorld();
+  EXPECT_EQ(ReadReplayFile(Save("RE_000.rec")).Header.Level, 5);
+  // A factor of no level is written as not recorded.
+  LevelFactor = 1.25f;
+  StartRecording();
+  EndWorld();
+  EXPECT_EQ(ReadReplayFile(Save("RE_001.rec")).Header.Level, 0);
+
+  struct Case {
+    uint8_t level;
+    float during;  // LevelFactor while the replay plays (current setting 1.0)
+  } cases[] = {{5, 2.5f}, {1, 0.5f}, {0, 1.0f}};
+  for (const Case& c : cases) {
+    TReplayHeader h;
+    h.Version = 103;
+    h.MapName = "stage.map";
+    h.FrameCount = 1;
+    h.Level = c.level;
+    WriteReplayFile(Save("level.rec"), h, {TReplayFrame{}});
+    LevelFactor = 1.0f;
+    game.Finished = false;
+    MakeWorld();
+    p->LoadReplay(Save("level.rec"));
+    ASSERT_TRUE(p->Playing) << int(c.level);
+    EXPECT_EQ(LevelFactor, c.during) << int(c.level);
+    EndWorld();
+    EXPECT_EQ(LevelFactor, 1.0f) << int(c.level);  // the setting is back once the player is gone
+  }
+  // A level byte beyond the five levels is refused.
+  TReplayHeader h;
+  h.Version = 103;
+  h.MapName = "stage.map";
+  h.Level = 6;
+  WriteReplayFile(Save("level.rec"), h, {});
+  game.Finished = false;
+  MakeWorld();
+  p->LoadReplay(Save("level.rec"));
+  EXPECT_FALSE(p->Playing);
+  EXPECT_EQ(LevelFactor, 1.0f);
+}
+
 TEST_F(ReplayTest, EnterDuringPlaybackEndsIt) {
   StartRecording();
   for (int i = 0; i < 5; ++i) LiveFrame(Keys({}), 16);
@@ -190,19 +250,25 @@ TEST_F(ReplayTest, RandomDemoPick) {
     LiveFrame(Keys({}), 16);
     EndWorld();
   }
-  // A new world re-seeds the runtime generator: the same folder gives the same pick.
-  std::string picks[2];
-  for (std::string& pick : picks) {
+  // Each new world re-seeds the runtime generator, yet the picks differ from
+  // world to world, and the pick draws from neither of the simulation's generators.
+  std::set<std::string> picks;
+  for (int i = 0; i < 24; ++i) {
     game.Finished = false;
     MakeWorld();
+    const uint32_t seed = RandSeed;
+    const int32_t index = w->RandomIndex;
     p->PlayRandomReplay();
     EXPECT_TRUE(p->Playing);
+    EXPECT_EQ(RandSeed, seed);
+    EXPECT_EQ(w->RandomIndex, index);
     const std::string log = env.RunLog();
-    pick = log.substr(log.rfind("Qel Replay @ "));
+    const std::string line = log.substr(log.rfind("Qel Replay @ "));
+    picks.insert(line.substr(0, line.find(".rec") + 4));
     EndWorld();
   }
-  EXPECT_EQ(picks[0], picks[1]);
-  EXPECT_NE(picks[0].find(".rec"), std::string::npos);
+  // Four files, 24 picks: all alike has a chance of 4 in 4^24.
+  EXPECT_GT(picks.size(), 1u);
 }
 
 }  // namespace

@@ -197,6 +197,21 @@ TEST_F(FoodTest, EatenPlacedFoodTellsHealsOnceAndStaysAway) {
   EXPECT_EQ((*w->Used)[0].Time, 5000);
 }
 
+// Eaten on an exit cell: the exit loads the next map in the same frame, before
+// the removal pass frees the item; it is registered under the map it lay on.
+TEST_F(FoodTest, FoodEatenOnAnExitIsRegisteredUnderItsOwnMap) {
+  auto* can = new TDrink(w.get());
+  can->Name = "can1";
+  w->AddMover(can);
+  can->Dead = true;  // the pick-up
+  can->HP = 0;
+  w->Map->Block.MapNumber = 7;  // the exit's map load
+  game.MapNo = 7;
+  w->RemoveDead();
+  ASSERT_EQ(w->Used->Count(), 1);
+  EXPECT_EQ((*w->Used)[0].Key, "  3can1");
+}
+
 TEST_F(FoodTest, FoodClearedWithItsMapLeavesNoTrace) {
   auto* meat = new TMeat(w.get());
   meat->Name = "m";

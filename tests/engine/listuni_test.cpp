@@ -189,6 +189,25 @@ TEST_F(SoundCache, CorruptMusicIsLoggedAndSkipped) {
   EXPECT_TRUE(sound.channels[0].playing);  // the music before goes on
   EXPECT_EQ(list.Musics().size(), 1u);
   EXPECT_THROW(list.GetBGM("bad.wav"), plat::Exception);  // the cache itself reports it
+
+  // The music still playing stays the current one: asking for it again does
+  // not restart it, and the broken name is tried again when asked for.
+  EXPECT_EQ(list.CurrentMusic(), "ok.wav");
+  list.PlayBGM("ok.wav");
+  EXPECT_EQ(sound.channels[0].plays, 1);
+  list.PlayBGM("bad.wav");
+  EXPECT_EQ(RunLog(), plat::Cp932("ERR:BGMファイルbad.wavが読み込めません") + "\r\n" +
+                          plat::Cp932("ERR:BGMファイルbad.wavが読み込めません") + "\r\n");
+  dir.Write("music/bad.wav", kWave);  // mended
+  list.PlayBGM("bad.wav");
+  EXPECT_EQ(sound.channels[0].plays, 2);
+  EXPECT_EQ(list.CurrentMusic(), "bad.wav");
+
+  // Without music before, a failed load leaves none named.
+  TSoundList fresh;
+  dir.Write("music/bad2.wav", "garbage");
+  fresh.PlayBGM("bad2.wav");
+  EXPECT_EQ(fresh.CurrentMusic(), "");
 }
 
 namespace {

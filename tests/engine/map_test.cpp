@@ -207,7 +207,7 @@ TEST_F(MapTest, NamesFromTheMapFileMustBeBare) {
 TEST_F(MapTest, ExitsFollowTargetFilesAndProgress) {
   TMapBlock start = SampleBlock();
   start.MapNumber = 3;
-  start.ExitTargets = {"", "arena", "nofile", "short", "arena", "", "", ""};
+  start.ExitTargets = {"", "arena", "nofile", "short", "arena", "tiny", "", ""};
   WriteMap("start.map", EncodeMapFile(start, {}, {}));
   TMapBlock arena = SampleBlock();
   arena.AreaNumber = 6;
@@ -215,26 +215,63 @@ TEST_F(MapTest, ExitsFollowTargetFilesAndProgress) {
   std::vector<uint8_t> shortFile = EncodeMapFile(arena, {}, {});
   shortFile.resize(48284);  // holds the area byte, not the whole block
   WriteMap("short.map", shortFile);
+  shortFile.resize(48283);  // ends just before it
+  WriteMap("tiny.map", shortFile);
 
   TMAP map;
   map.LoadMap("start.map");
   EXPECT_EQ(game.MapNo, 3);
+  const size_t logged = LogLines().size();
   auto progress = std::make_unique<TProgressTable>();
   map.UpdateExits(*progress);
   for (int i = 0; i < 8; ++i) EXPECT_FALSE(map.ExitOpen(i)) << i;
   (*progress)[3][6] = true;
   map.UpdateExits(*progress);
-  EXPECT_EQ(map.ExitOpenFlags, (std::array<bool, 8>{false, true, false, false, true, false, false, false}));
+  // The area byte is all the test reads: a target holding it opens, one
+  // without it stays closed, and nothing is logged on the way.
+  EXPECT_EQ(map.ExitOpenFlags, (std::array<bool, 8>{false, true, false, true, true, false, false, false}));
+  EXPECT_EQ(LogLines().size(), logged);
 
+  // Opening all exits sets all eight flags, whatever their targets.
   map.ExitOpenFlags.fill(false);
   map.OpenAllExits();
-  EXPECT_EQ(map.ExitOpenFlags, (std::array<bool, 8>{false, true, false, false, true, false, false, false}));
+  EXPECT_EQ(map.ExitOpenFlags, (std::array<bool, 8>{true, true, true, true, true, true, true, true}));
   EXPECT_FALSE(map.ExitOpen(-1));
   EXPECT_FALSE(map.ExitOpen(8));
-  EXPECT_EQ(LogLines().back(), plat::Cp932("ERR:マップshort.mapが読み込めません"));
+  EXPECT_EQ(LogLines().size(), logged);
 
   map.LoadMap("arena.map");  // the flags survive a load
   EXPECT_TRUE(map.ExitOpen(1));
+}
+
+TEST_F(MapTest, LoadFromMemoryMatchesTheFileAndFailsWhole) {
+  TMapBlock a = SampleBlock();
+  a.Title = "A";
+  a.MapNumber = 4;
+  const std::vector<uint8_t> bytes = EncodeMapFile(a, {}, {"zako1"});
+  TMAP map;
+  map.LoadFromMemory("a.map", bytes.data(), bytes.size());
+  EXPECT_EQ(map.MapName, "a.map");
+  EXPECT_EQ(map.Block, a);
+  EXPECT_EQ(game.MapNo, 4);
+  // Short, or a name that is no bare file name: raises, the map stays.
+  EXPECT_THROW(map.LoadFromMemory("b.map", bytes.data(), kMapBlockSize - 1), plat::EInOutError);
+  EXPECT_THROW(map.LoadFromMemory("../b.map", bytes.data(), bytes.size()), plat::EInOutError);
+  EXPECT_THROW(map.LoadFromMemory("b.map", nullptr, 0), plat::EInOutError);
+  EXPECT_EQ(map.MapName, "a.map");
+  EXPECT_EQ(map.Block, a);
+  // Prepare builds without touching the map; Commit installs.
+  TMapBlock b = a;
+  b.Title = "B";
+  b.MapNumber = 5;
+  const std::vector<uint8_t> other = EncodeMapFile(b, {}, {});
+  TMAP::Loaded loaded = map.Prepare("b.map", other.data(), other.size());
+  EXPECT_EQ(map.Block.Title, "A");
+  EXPECT_EQ(game.MapNo, 4);
+  map.Commit(std::move(loaded));
+  EXPECT_EQ(map.Block.Title, "B");
+  EXPECT_EQ(game.MapNo, 5);
+  EXPECT_EQ(LogLines().back(), plat::Cp932("マップb.mapを読み込みました"));
 }
 
 TEST_F(MapTest, PlacementCountIsClampedToTheFile) {
@@ -419,6 +456,55 @@ TEST_F(MapDrawTest, TilesAreDrawnLayerByLayerOverThePreviousPicture) {
   EXPECT_EQ(map.ChipSheet.get(), sheet);
   EXPECT_EQ(map.MapName, "b.map");
   EXPECT_EQ(map.Block, b);
+}
+
+// The picture is what the engine's colour-keyed draws of every layer of every
+// cell give, over the previous map's picture: maps of scattered chips
+// (half-transparent, last drawable, none) drawn one after the other, again
+// with the same chips (cells left as they were need no drawing), and with a
+// small chip sheet, whose chips at its edge the engine clips.
+TEST_F(MapDrawTest, PictureEqualsTheEnginesKeyedDraws) {
+  std::vector<uint8_t> px(64 * 40);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 5 == 0) ? 0 : uint8_t(1 + i % 250);
+  std::array<plat::RGBQuad, 256> colors{};
+  dir.Write("graphics/small.bmp", plat::EncodeBmp8(plat::Image8{px.data(), 64, 40, 64, colors.data()}));
+  const int32_t tiles[] = {0, 6, 6, 17, 255, 300, 510, 511, -1, 1000, 6, 33};
+  auto scattered = [&](int seed, const char* sheet) {
+    TMapBlock b = SampleBlock();
+    b.ChipSheetName = sheet;
+    for (size_t i = 0; i < b.Cells.size(); ++i)
+      for (size_t k = 0; k < 4; ++k) b.Cells[i].Tiles[k] = tiles[(i * 7 + k * 5 + size_t(seed)) % 12];
+    return b;
+  };
+  TMAP map(engine.get(), target.get());
+  std::unique_ptr<TK5GL2DSurface> expected = engine->CreateSurface(1280, 480);
+  int n = 0;
+  const std::pair<const char*, int> loads[] = {{"", 0}, {"", 0}, {"", 5}, {"small", 5}, {"small", 5}, {"", 7}};
+  for (const auto& [sheetName, seed] : loads) {
+    SCOPED_TRACE(n);
+    TMapBlock b = scattered(seed, sheetName);
+    if (n == 2) {  // half the cells as before, the others with only their first layer as before
+      const TMapBlock before = scattered(0, "");
+      for (size_t i = 0; i < b.Cells.size(); ++i) {
+        if (i < b.Cells.size() / 2) b.Cells[i].Tiles = before.Cells[i].Tiles;
+        else b.Cells[i].Tiles[0] = before.Cells[i].Tiles[0];
+      }
+    }
+    const std::string name = "s" + std::to_string(n++) + ".map";  // a new file each time
+    WriteMap(name, EncodeMapFile(b, {}, {}));
+    map.LoadMap(name);
+    for (int32_t r = 0; r < kMapRows; ++r)
+      for (int32_t c = 0; c < kMapColumns; ++c)
+        for (int32_t t : b.Cell(c, r).Tiles)
+          if (t >= 0 && t <= 510)
+            engine->Draw(expected.get(), c * 16, r * 16, map.ChipSheet.get(), RectToXYWH(map.ChipRects[size_t(t)]), 0);
+    const plat::Image8 got = map.MapSurface->GetImage8(), want = expected->GetImage8();
+    int differ = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 1280; ++x)
+        differ += got.pixels[size_t(y) * size_t(got.pitch) + size_t(x)] != want.pixels[size_t(y) * size_t(want.pitch) + size_t(x)];
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 TEST_F(MapDrawTest, ViewAtTheLargestScroll) {

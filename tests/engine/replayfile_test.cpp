@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <filesystem>
+
 #include "engine/ReplayFile.h"
 #include "platform/Bytes.h"
 #include "tests/support/TempDir.h"
@@ -46,6 +48,19 @@ TEST(ReplayFile, HeaderLayoutOffsets) {
   EXPECT_EQ(plat::GetI32(b + 100), 7700);
   EXPECT_EQ(plat::GetI32(b + 104), 9);
   for (int i = 108; i < 128; ++i) EXPECT_EQ(b[i], 0) << i;
+  // The difficulty goes into byte 108 of the reserved tail.
+  TReplayHeader h = SampleHeader();
+  h.Level = 5;
+  EncodeReplayHeader(h, b);
+  EXPECT_EQ(b[108], 5);
+  for (int i = 109; i < 128; ++i) EXPECT_EQ(b[i], 0) << i;
+  EXPECT_EQ(DecodeReplayHeader(b).Level, 5);
+  // Levels 0..4 are factors 0.5..2.5; other factors are not recorded.
+  EXPECT_EQ(ReplayLevelByte(0.5f), 1);
+  EXPECT_EQ(ReplayLevelByte(1.0f), 2);
+  EXPECT_EQ(ReplayLevelByte(2.5f), 5);
+  EXPECT_EQ(ReplayLevelByte(0.0f), 0);
+  EXPECT_EQ(ReplayLevelByte(1.75f), 0);
 }
 
 TEST(ReplayFile, RoundTripZeroesTheClockAndTheReservedWord) {
@@ -96,14 +111,48 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithAClearError) {
       {"more frames than data", withCount(3)},
       {"negative count", withCount(-1)},
       {"absurd count", withCount(0x7FFFFFFF)},
+      {"count beyond any play", withCount(kMaxReplayFrames + 1)},
+      // 1,032 bytes out per byte in is all zlib can give: a 100-odd-byte
+      // file cannot hold a million frames, whatever its header says.
+      {"count beyond the file", withCount(1000000)},
   };
   for (const Case& c : cases) {
     d.Write("bad.rec", c.bytes);
     EXPECT_THROW(ReadReplayFile(d / "bad.rec"), EReplayError) << c.what;
   }
+  // The count beyond the file is refused by its bound, before any frame is
+  // inflated or allocated.
+  d.Write("bad.rec", withCount(1000000));
+  try {
+    ReadReplayFile(d / "bad.rec");
+    ADD_FAILURE() << "read";
+  } catch (const EReplayError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than the file can hold"), std::string::npos) << e.what();
+  }
+  // Too large a file for any replay is not read at all.
+  d.Write("huge.rec", "");
+  std::filesystem::resize_file(d / "huge.rec", uintmax_t(kMaxReplayFrames) * kReplayFrameSize + (1u << 20));
+  EXPECT_THROW(ReadReplayFile(d / "huge.rec"), EReplayError);
+  EXPECT_THROW(ReadReplayHeader(d / "huge.rec"), EReplayError);
   d.Write("ok.rec", good);
   EXPECT_EQ(ReadReplayFile(d / "ok.rec").Frames.size(), 2u);
   EXPECT_THROW(ReadReplayFile(d / "missing.rec"), plat::EFOpenError);
+}
+
+TEST(ReplayFile, TheLongestPlayAtTheHighestCompressionIsRead) {
+  // kMaxReplayFrames frames of zeros: the most a file can hold, packed as
+  // tightly as zlib packs.
+  TempDir d;
+  std::vector<uint8_t> raw(size_t(kReplayHeaderSize) + size_t(kMaxReplayFrames) * kReplayFrameSize, 0);
+  TReplayHeader h = SampleHeader();
+  h.FrameCount = kMaxReplayFrames;
+  EncodeReplayHeader(h, raw.data());
+  plat::PutI32(raw.data() + raw.size() - 8, 80);  // the last frame's step
+  d.Write("long.rec", Deflate(raw));
+  const TReplayData r = ReadReplayFile(d / "long.rec");
+  ASSERT_EQ(r.Frames.size(), size_t(kMaxReplayFrames));
+  EXPECT_EQ(r.Frames.back().Step, 80);
+  EXPECT_EQ(r.Frames.front().Step, 0);
 }
 
 }  // namespace

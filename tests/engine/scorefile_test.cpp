@@ -43,14 +43,58 @@ TEST(ScoreFile, RankAndInsertion) {
   for (int i = 0; i < 256; ++i) EXPECT_EQ(t[size_t(i)].Score, before[size_t(i)].Score);
 }
 
-TEST(ScoreFile, DamagedFileGivesTheDefaultsWithoutTouchingIt) {
+// Entry 0 of a raw table: name glyphs 1..8 and score 123456 ($0001E240); the
+// other entries zero.
+std::string RawTableWithFirstEntry() {
+  std::string raw(3072, '\0');
+  const char e0[12] = {1, 2, 3, 4, 5, 6, 7, 8, '\x40', '\xE2', '\x01', '\x00'};
+  raw.replace(0, 12, e0, 12);
+  return raw;
+}
+
+TEST(ScoreFile, ALongerFileIsReadForItsFirst3072Bytes) {
   testing_support::TempDir d;
   SetFolders(d.path());
-  d.Write("score.dat", std::string(100, 'x'));
+  d.Write("score.dat", RawTableWithFirstEntry() + "tail!");
+  TScoreTable t = LoadScoreTable(d / "score.dat");
+  EXPECT_EQ(t[0].Score, 123456);
+  EXPECT_EQ(t[0].Name, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(t[1].Score, 0);
+  EXPECT_EQ(d.Read("RIMLOG.txt").find("ERR:"), std::string::npos);
+  // Saving writes the 3,072 bytes of a table; nothing is kept aside.
+  SaveScoreTable(d / "score.dat", t);
+  EXPECT_EQ(d.Read("score.dat"), RawTableWithFirstEntry());
+  EXPECT_FALSE(d.Exists("score.dat.bad"));
+}
+
+TEST(ScoreFile, AShortFileGivesTheDefaultsAndIsKeptAsideBeforeTheNextWrite) {
+  testing_support::TempDir d;
+  SetFolders(d.path());
+  const std::string cut = RawTableWithFirstEntry().substr(0, 100);
+  d.Write("score.dat", cut);
   TScoreTable t = LoadScoreTable(d / "score.dat");
   EXPECT_EQ(t[0].Score, 100000);
-  EXPECT_EQ(d.Read("score.dat"), std::string(100, 'x'));
-  EXPECT_NE(d.Read("RIMLOG.txt").find("ERR:"), std::string::npos);
+  EXPECT_EQ(t[5].Score, 20000);
+  EXPECT_EQ(d.Read("score.dat"), cut);  // reading leaves it alone
+  const std::string log = d.Read("RIMLOG.txt");
+  ASSERT_NE(log.find("ERR:"), std::string::npos);
+  EXPECT_EQ(log.find("ERR:", log.find("ERR:") + 1), std::string::npos);  // one line
+
+  SaveScoreTable(d / "score.dat", t);
+  EXPECT_EQ(d.Read("score.dat.bad"), cut);
+  EXPECT_EQ(d.Read("score.dat").size(), 3072u);
+  EXPECT_NE(d.Read("RIMLOG.txt").find("kept as score.dat.bad"), std::string::npos);
+
+  // A second damaged file does not replace the first one kept.
+  d.Write("score.dat", "xy");
+  SaveScoreTable(d / "score.dat", DefaultScoreTable());
+  EXPECT_EQ(d.Read("score.dat.bad"), cut);
+  EXPECT_EQ(d.Read("score.dat.bad1"), "xy");
+  // A whole table and an empty file are replaced without a copy.
+  SaveScoreTable(d / "score.dat", DefaultScoreTable());
+  d.Write("score.dat", "");
+  SaveScoreTable(d / "score.dat", DefaultScoreTable());
+  EXPECT_FALSE(d.Exists("score.dat.bad2"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The map loader, the placement records and the spawn lines never read
 // outside their data, whatever the map file holds; a failed load leaves the
-// map usable.
+// map usable. The map is decoded from memory, as a map change does.
 #include <unistd.h>
 
 #include <cstddef>
@@ -63,14 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto progress = std::make_unique<TProgressTable>();
   if (size < 1) return 0;
   const uint8_t flags = data[0];
-  TMAP& map = (flags & 4) ? drawn : plain;  // drawing is slow: only some of the runs
+  TMAP& map = (flags & 0x1C) == 0x04 ? drawn : plain;  // drawing is slow: one run in eight
   const uint8_t* p = data + 1;
   const uint8_t* end = data + size;
 
   // The fuzzed bytes go where the loader looks: the head of the block (title,
   // arrivals, exit targets), its tail (parameters and names), one byte per
-  // cell, then the placement count, records and spawn text.
-  std::vector<uint8_t> file(kMapBlockSize, 0);
+  // cell, then the placement count, records and spawn text. Cells the input
+  // does not reach are floor without tiles, as most cells of a map are.
+  static const std::vector<uint8_t> blank = [] {
+    std::vector<uint8_t> b(kMapBlockSize, 0);
+    for (size_t i = 0; i < size_t(kMapCellCount); ++i) {
+      uint8_t* cell = b.data() + mapofs::Cells + i * kMapCellSize;
+      for (int k = 0; k < kMapTileLayers; ++k) plat::PutI32(cell + 4 * k, -1);
+      cell[mapofs::CellAttribute] = 1;
+    }
+    return b;
+  }();
+  static std::vector<uint8_t> file;
+  file = blank;
   auto fill = [&](size_t at, size_t n) {
     for (size_t i = 0; i < n && p < end; ++i) file[at + i] = *p++;
   };
@@ -85,10 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.insert(file.end(), p, end);
   if (flags & 1) file.resize(size_t(flags >> 1) * kMapBlockSize / 100);
 
-  plat::RemoveFile(ExePath + "RIMLOG.txt");
-  plat::WriteFileAtomic(MapDir + "f.map", file);
+  static unsigned runs = 0;
+  if (++runs % 256 == 0) plat::RemoveFile(ExePath + "RIMLOG.txt");  // the log stays small
+  const char* name = (flags & 0x18) == 0x18 ? "a/../f.map" : (flags & 2) ? "f.map" : "F.MAP";
   try {
-    map.LoadMap((flags & 2) ? "f.map" : "F.MAP");
+    map.LoadFromMemory(name, file.data(), file.size());
   } catch (const plat::Exception&) {
   }
   map.UpdateExits(*progress);
@@ -121,12 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   TDataFileList list;
-  list.LoadFromFile(MapDir + "f.map", int32_t(kMapPlacementOffset));
-  for (int32_t i = 0; i < list.Count(); ++i) list.Record(i);
   plat::ByteReader stream(file);
   if (file.size() >= kMapPlacementOffset) {
     stream.Seek(kMapPlacementOffset);
     list.LoadFromStream(stream);
+    for (int32_t i = 0; i < list.Count(); ++i) list.Record(i);
     for (const std::string& line : ReadSpawnLines(stream)) ParseSpawnLine(line);
   }
   return 0;

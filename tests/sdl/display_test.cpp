@@ -1,12 +1,15 @@
 // The real window under a (virtual) X server: frames presented at scale 1
-// and 2 are read back, full screen shows the display palette letterboxed,
-// and window events arrive as virtual-key codes and logical mouse pixels.
+// and 2 are read back, full screen shows each frame in its own colours
+// letterboxed and follows palette updates, the index-to-colour conversion
+// matches the plain look-up, and window events arrive as virtual-key codes
+// and logical mouse pixels.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/Files.h"
@@ -35,6 +38,37 @@ struct Frame {
 
 uint32_t Argb(const plat::RGBQuad& q) { return 0xFF000000u | uint32_t(q.red) << 16 | uint32_t(q.green) << 8 | q.blue; }
 uint32_t Argb(const plat::PaletteEntry& p) { return 0xFF000000u | uint32_t(p.red) << 16 | uint32_t(p.green) << 8 | p.blue; }
+
+// The conversion, whichever form this processor runs, and its scalar form,
+// against a plain look-up: every index in every position of a step, widths
+// around the step of 64, padded rows, the bytes beside each row untouched,
+// and a table that is not opaque.
+TEST(ConvertIndices, EqualsThePlainLookUpForEveryWidthAndTable) {
+  std::mt19937 rng(5);
+  uint32_t opaque[256], seeThrough[256];
+  for (int i = 0; i < 256; ++i) {
+    opaque[i] = 0xFF000000u | (rng() & 0xFFFFFFu);
+    seeThrough[i] = rng();
+  }
+  const int widths[] = {1, 3, 63, 64, 65, 127, 128, 130, 200, 320, 322, 640};
+  for (auto* convert : {&plat::sdl::ConvertIndices, &plat::sdl::ConvertIndicesScalar})
+    for (const uint32_t* lut : {opaque, seeThrough})
+      for (int w : widths) {
+        // 256 rows: every column (each position of a step and of the tail)
+        // meets every index; noise beside the rows.
+        const int h = 256, srcPitch = w + 7, dstPitch = w + 3;
+        std::vector<uint8_t> src(size_t(srcPitch) * h);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(rng());
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) src[size_t(y * srcPitch + x)] = uint8_t(y + x * 37);
+        std::vector<uint32_t> dst(size_t(dstPitch) * h, 0x12345678u), want = dst;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) want[size_t(y * dstPitch + x)] = lut[src[size_t(y * srcPitch + x)]];
+        convert(src.data(), srcPitch, w, h, lut, dst.data(), dstPitch);
+        ASSERT_EQ(dst, want) << "width " << w << (lut == opaque ? " opaque" : " see-through")
+                             << (convert == &plat::sdl::ConvertIndices ? "" : " scalar");
+      }
+}
 
 class SdlDisplayTest : public ::testing::Test {
  protected:
@@ -90,7 +124,7 @@ TEST_F(SdlDisplayTest, WindowedFramesAtScaleOneAndTwoShowTheirOwnColourTable) {
   }
 }
 
-TEST_F(SdlDisplayTest, FullScreenShowsThePaletteLetterboxedAndFadesWithoutNewFrames) {
+TEST_F(SdlDisplayTest, FullScreenShowsEachFrameInItsColoursLetterboxedAndFadesWithoutNewFrames) {
   // Without a window manager (a bare virtual server) nobody resizes the X
   // window for full screen, so only the renderer's own output is meaningful:
   // the software renderer keeps it in memory.
@@ -98,11 +132,12 @@ TEST_F(SdlDisplayTest, FullScreenShowsThePaletteLetterboxedAndFadesWithoutNewFra
   if (!platform) return;
   ASSERT_TRUE(display->ChangeFullScreenMode(320, 240, 8));
   EXPECT_TRUE(display->IsFullScreen());
+  // The palette an earlier mode's fade to black left behind.
   plat::PaletteEntry pal[255];
-  for (int i = 0; i < 255; ++i) pal[i] = plat::PaletteEntry{uint8_t(i), uint8_t(200 - i / 2), uint8_t(i ^ 0x55), 0};
+  for (int i = 0; i < 255; ++i) pal[i] = plat::PaletteEntry{uint8_t(i / 64), 0, 0, 0};
   display->UpdatePalette(pal);
   Frame f(322, 242);
-  f.pixels[0] = 255;  // entry 255 is the display's own (white)
+  f.pixels[0] = 255;
   display->BltFrame(DisplaySurface::Primary, f.image);  // shown at once, no flip
   int w = 0, h = 0;
   std::vector<uint32_t> px = Shown(w, h);
@@ -111,15 +146,18 @@ TEST_F(SdlDisplayTest, FullScreenShowsThePaletteLetterboxedAndFadesWithoutNewFra
   int s = std::min(w / 320, h / 240);
   int ox = (w - 320 * s) / 2, oy = (h - 240 * s) / 2;
   auto at = [&](int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; };
-  int bad = 0;
-  for (int y = 0; y < 240; y += 7)
-    for (int x = 0; x < 320; x += 5) {
-      uint8_t i = f.At(x, y);
-      uint32_t want = i == 255 ? 0xFFFFFFFFu : Argb(pal[i]);
-      // Every output pixel of the integer-scaled block.
-      if (at(ox + x * s, oy + y * s) != want || at(ox + x * s + s - 1, oy + y * s + s - 1) != want) ++bad;
-    }
-  EXPECT_EQ(bad, 0);
+  // Every output pixel of the integer-scaled block, in the frame's own colours.
+  auto mismatches = [&](const Frame& shown, auto colourOf) {
+    int bad = 0;
+    for (int y = 0; y < 240; y += 7)
+      for (int x = 0; x < 320; x += 5) {
+        uint32_t want = colourOf(shown.At(x, y));
+        if (at(ox + x * s, oy + y * s) != want || at(ox + x * s + s - 1, oy + y * s + s - 1) != want) ++bad;
+      }
+    return bad;
+  };
+  EXPECT_EQ(mismatches(f, [&](uint8_t i) { return Argb(f.colors[i]); }), 0);
+  EXPECT_EQ(at(ox, oy), Argb(f.colors[255]));
   if (oy > 0) {
     EXPECT_EQ(at(w / 2, oy - 1), 0xFF000000u);
   }
@@ -127,12 +165,19 @@ TEST_F(SdlDisplayTest, FullScreenShowsThePaletteLetterboxedAndFadesWithoutNewFra
     EXPECT_EQ(at(ox - 1, h / 2), 0xFF000000u);
   }
 
-  // A fade: only the palette changes, and the picture follows.
-  for (int i = 0; i < 255; ++i) pal[i] = plat::PaletteEntry{uint8_t(i / 2), 0, 0, 0};
+  // A fade: only the palette changes (entries 0..254), and the picture follows.
+  for (int i = 0; i < 255; ++i) pal[i] = plat::PaletteEntry{uint8_t(i / 2), 0, uint8_t(i), 0};
   display->UpdatePalette(pal);
   px = Shown(w, h);
-  EXPECT_EQ(at(ox + 5 * s, oy + 7 * s), Argb(pal[f.At(5, 7)]));
-  EXPECT_EQ(at(ox, oy), 0xFFFFFFFFu);
+  EXPECT_EQ(mismatches(f, [&](uint8_t i) { return i == 255 ? Argb(f.colors[255]) : Argb(pal[i]); }), 0);
+  EXPECT_EQ(at(ox, oy), Argb(f.colors[255]));
+
+  // The next frame brings its own colours again.
+  Frame g(322, 242);
+  for (int i = 0; i < 256; ++i) g.colors[i] = plat::RGBQuad{uint8_t(i), uint8_t(i / 3), 77, 0};
+  display->BltFrame(DisplaySurface::Primary, g.image);
+  px = Shown(w, h);
+  EXPECT_EQ(mismatches(g, [&](uint8_t i) { return Argb(g.colors[i]); }), 0);
 
   // And back to a window.
   ASSERT_TRUE(display->ChangeWindowMode(320, 240));
@@ -150,18 +195,26 @@ TEST_F(SdlDisplayTest, SwitchingModeAtTheSameSizeKeepsThePicture) {
   ASSERT_TRUE(display->ChangeWindowMode(320, 240));
   plat::PaletteEntry pal[255];
   for (int i = 0; i < 255; ++i) pal[i] = plat::PaletteEntry{uint8_t(i), 9, 99, 0};
-  display->UpdatePalette(pal);  // windowed: kept for full screen, not shown
+  display->UpdatePalette(pal);  // windowed: not shown
   Frame f(322, 242);
   display->BltFrame(DisplaySurface::BackBuffer, f.image);
   display->Flip();
   int w = 0, h = 0;
   std::vector<uint32_t> px = Shown(w, h);
   EXPECT_EQ(px[size_t(7) * 320 + 5], Argb(f.colors[f.At(5, 7)]));
+  // Full screen: the same colours at once.
   ASSERT_TRUE(display->ChangeFullScreenMode(320, 240, 8));
   px = Shown(w, h);
   int s = std::min(w / 320, h / 240);
   int ox = (w - 320 * s) / 2, oy = (h - 240 * s) / 2;
+  EXPECT_EQ(px[size_t(oy + 7 * s) * size_t(w) + size_t(ox + 5 * s)], Argb(f.colors[f.At(5, 7)]));
+  // A fade there, then back to the window: the frame's own colours again.
+  display->UpdatePalette(pal);
+  px = Shown(w, h);
   EXPECT_EQ(px[size_t(oy + 7 * s) * size_t(w) + size_t(ox + 5 * s)], Argb(pal[f.At(5, 7)]));
+  ASSERT_TRUE(display->ChangeWindowMode(320, 240));
+  px = Shown(w, h);
+  EXPECT_EQ(px[size_t(7) * 320 + 5], Argb(f.colors[f.At(5, 7)]));
 }
 
 TEST_F(SdlDisplayTest, PresentationIsPacedByTheDisplay) {

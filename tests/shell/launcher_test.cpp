@@ -141,13 +141,20 @@ TEST_F(LauncherTest, KeyDialogDisablesTheLauncherAndSetWritesTheKeys) {
   EXPECT_EQ(LastModeChange(), "window:240x200");
   Click("punch", launcher->KeyPanel());
   Key('Z');
-  Key(plat::VK_F1);  // refused with a message
+  // Function keys typed into the dialog are the dialog's: F1 is refused with
+  // a message and toggles nothing, F8 neither.
+  const bool alpha = AlphaOpt, flip = SoftwareFlipOpt;
+  Key(plat::VK_F1);
+  Key(plat::VK_F8);
+  Run();
+  EXPECT_EQ(AlphaOpt, alpha);
+  EXPECT_EQ(SoftwareFlipOpt, flip);
   Click("btSetCfg", launcher->KeyPanel());
   Click("btClose", launcher->Panel());
   Run();
   EXPECT_FALSE(launcher->KeyDialog().Visible());
   EXPECT_EQ(LastModeChange(), "window:268x160");
-  EXPECT_EQ(platform.scriptedShell->messages.size(), 1u);
+  EXPECT_EQ(platform.scriptedShell->messages.size(), 2u);
   EXPECT_EQ(Options().ReadInteger("KeyAssign", "Punch", 0), 'Z');
   EXPECT_EQ(Options().ReadInteger("KeyAssign", "Kick", 0), 98);
 }

@@ -2,6 +2,8 @@
 // keys, the exception handler and the shut-down sequence, on the headless platform.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "engine/gameClass.h"
@@ -279,9 +281,33 @@ TEST_F(MainLoopTest, FunctionKeys) {
   EXPECT_TRUE(dir.Exists("save/snap0.bmp"));
   EXPECT_TRUE(dir.Exists("save/snap1.bmp"));
   EXPECT_TRUE(dir.Exists("save/snap2.bmp"));
+  EXPECT_FALSE(dir.Exists("save/snap3.bmp"));
   bool alpha = AlphaOpt;
   f.FormKeyDown(plat::VK_F1, false);
   EXPECT_NE(AlphaOpt, alpha);
+}
+
+// A new run keeps the screenshots of earlier runs: F11 takes the first free
+// number, filling a gap first.
+TEST_F(MainLoopTest, ScreenshotsTakeTheFirstFreeNumber) {
+  dir.MakeDir("save");
+  dir.Write("save/snap0.bmp", "earlier 0");
+  dir.Write("save/snap2.bmp", "earlier 2");
+  TMainForm& f = Form();
+  f.StartGame();
+  for (int i = 0; i < 3; ++i) f.FormKeyDown(plat::VK_F11, false);
+  EXPECT_EQ(dir.Read("save/snap0.bmp"), "earlier 0");
+  EXPECT_EQ(dir.Read("save/snap2.bmp"), "earlier 2");
+  for (const char* made : {"save/snap1.bmp", "save/snap3.bmp", "save/snap4.bmp"})
+    EXPECT_EQ(dir.Read(made).substr(0, 2), "BM") << made;
+  EXPECT_FALSE(dir.Exists("save/snap5.bmp"));
+}
+
+// The form's creation removes what a run that died mid-write left behind.
+TEST_F(MainLoopTest, CreationRemovesStaleTemporaries) {
+  dir.Write("keycfg.ini.tmp" + std::to_string(::getpid()), "[system]\r\ndoAlpha=0\r\n");
+  Form();
+  EXPECT_FALSE(dir.Exists("keycfg.ini.tmp" + std::to_string(::getpid())));
 }
 
 TEST_F(MainLoopTest, SkillNamesJoinLinesWithNothingBetween) {

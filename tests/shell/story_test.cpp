@@ -2,9 +2,17 @@
 // spawning from the spawn lines, and a recorded play replayed by the replay mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <typeinfo>
+
 #include "actors/boss1.h"
+#include "actors/scoreUni.h"
 #include "actors/zako1.h"
+#include "engine/RandomTable.h"
 #include "engine/ReplayFile.h"
+#include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "shell/PlayWorld.h"
 #include "shell/replay1Uni.h"
@@ -154,5 +162,234 @@ TEST_F(StoryTest, RecordedPlayIsReplayedToTheSameState) {
   // Playback writes nothing.
   EXPECT_FALSE(plat::FileExists(SaveDir + "RE_001.rec"));
 }
+
+// ---- Plays through defeat, replayed frame for frame ----
+
+struct ObjectState {
+  std::string Class;
+  int32_t ID, HP, State, Pose, LastUpdate, LastAnimate, AnimAcc;
+  TPos3 Fixed;
+  bool operator==(const ObjectState&) const = default;
+};
+
+struct FrameState {
+  int32_t Time, RandomIndex;
+  uint32_t Seed;
+  std::vector<ObjectState> Objects;
+  bool operator==(const FrameState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const FrameState& f) {
+  o << "t" << f.Time << " r" << f.RandomIndex << " seed" << f.Seed;
+  for (const ObjectState& m : f.Objects)
+    o << "\n  " << m.Class << " #" << m.ID << " hp" << m.HP << " st" << m.State << " pose" << m.Pose << " at "
+      << m.Fixed.X << "," << m.Fixed.Y << "," << m.Fixed.Z << " clock" << m.LastUpdate << "/" << m.LastAnimate
+      << " anim" << m.AnimAcc;
+  return o;
+}
+
+FrameState Capture(const TMoverList& w) {
+  FrameState f{w.Time, w.RandomIndex, RandSeed, {}};
+  for (const TMover* m : w.Items) {
+    // The ranking overlay scrolls with the live keyboard, not the recording.
+    if (dynamic_cast<const TRankingView2*>(m) != nullptr) continue;
+    const auto* c = dynamic_cast<const TChara*>(m);
+    f.Objects.push_back({typeid(*m).name(), m->ID, m->HP, c ? c->State : -1, c ? c->Pose : -1, m->LastUpdate,
+                         m->LastAnimate, m->AnimAcc, m->FixedPos});
+  }
+  return f;
+}
+
+TTATPlayer* AnyPlayer(TMoverList& w) {
+  for (TMover* m : w.Items)
+    if (auto* p = dynamic_cast<TTATPlayer*>(m)) return p;
+  return nullptr;
+}
+
+struct PlayCase {
+  const char* Name;
+  int32_t Chara;
+  int32_t Level;    // recorded at this game level, played back at the default (1)
+  int32_t FightMs;  // after this long in the arena the player stops fighting back
+};
+
+// The live play's input for the next frame, steered by the live state: run
+// right to the exit, then in the arena close in on the nearest enemy with
+// punches, kicks, throws, guards, jumps and command motions, then stand and
+// take the beating; while down, mash keys.
+plat::StateSet Script(int32_t i, TMoverList& w, const PlayCase& play, int32_t& arenaSince) {
+  plat::StateSet s{};
+  auto on = [&s](int n) { plat::SetState(s, n, true); };
+  auto jump = [&on] { on(plat::IsButton(1)), on(plat::IsButton(2)); };  // punch and kick together
+  TTATPlayer* p = AnyPlayer(w);
+  if (p == nullptr) return s;
+  if (p->HP <= 0) {
+    if (i % 3 == 0) on(plat::IsButton(1));
+    if (i % 4 == 1) on(plat::isRight);
+    if (i % 7 == 2) on(plat::IsButton(4));
+    return s;
+  }
+  if (w.Map->MapName == "test03a.map" && w.Time < 40000) {
+    // Wander the first map: walks and runs both ways, jumps, strikes and
+    // throws at the air, command motions.
+    const int32_t phase = (w.Time / 2500) % 4;
+    int n = phase == 0 ? plat::isRight : phase == 1 ? plat::isDown : phase == 2 ? plat::isLeft : plat::isUp;
+    if (p->Pos.X > 1000) n = plat::isLeft;
+    if (p->Pos.X < 200) n = plat::isRight;
+    if (i % 40 != 2 && i % 40 != 4 && i % 40 < 30) on(n);
+    switch (i % 29) {
+      case 5: on(plat::IsButton(1)); break;
+      case 9: on(plat::IsButton(2)); break;
+      case 13: jump(); break;
+      case 17: on(plat::IsButton(5)); break;
+      case 20: on(plat::isDown); break;
+      case 21: on(plat::isDown); on(plat::isRight); break;
+      case 22: on(plat::isRight); on(plat::IsButton(2)); break;
+      default: break;
+    }
+    return s;
+  }
+  if (w.Map->MapName == "test03a.map") {
+    if (i % 50 != 2 && i % 50 != 4) on(plat::isRight);  // double taps start runs
+    if (i % 70 == 30) jump();
+    if (i % 90 == 60) on(plat::IsButton(1));
+    return s;
+  }
+  if (arenaSince < 0) arenaSince = w.Time;
+  const bool fighting = w.Time - arenaSince <= play.FightMs;
+  const TChara* target = nullptr;
+  int32_t best = 1 << 30;
+  for (TMover* m : w.Items)
+    if (auto* e = dynamic_cast<TEnemy*>(m); e && e->HP > 0) {
+      const int32_t d = std::abs(e->Pos.X - p->Pos.X) + std::abs(e->Pos.Z - p->Pos.Z);
+      if (d < best) best = d, target = e;
+    }
+  if (target == nullptr) {
+    if (i % 30 < 20) on(plat::isLeft);
+    return s;
+  }
+  const int32_t dx = target->Pos.X - p->Pos.X, dz = target->Pos.Z - p->Pos.Z;
+  if (!fighting) {
+    // Stand by the enemy without striking back.
+    if (std::abs(dx) > 24) on(dx > 0 ? plat::isRight : plat::isLeft);
+    if (std::abs(dz) > 6) on(dz > 0 ? plat::isDown : plat::isUp);
+    return s;
+  }
+  // A fighter down, stunned or dizzy can be thrown from close by.
+  if (target->State == 128 || target->State == 136 || target->State == 137) {
+    if (std::abs(dx) > 16) on(dx > 0 ? plat::isRight : plat::isLeft);
+    else if (i % 3 == 0) on(plat::IsButton(5));
+    return s;
+  }
+  if (std::abs(dx) > 30 || std::abs(dz) > 10) {
+    if (dx > 30) on(plat::isRight);
+    if (dx < -30) on(plat::isLeft);
+    if (dz > 10) on(plat::isDown);
+    if (dz < -10) on(plat::isUp);
+    if (i % 45 == 0) jump();
+    return s;
+  }
+  switch (i % 36) {
+    case 0: on(plat::IsButton(1)); break;
+    case 4: on(plat::IsButton(2)); break;
+    case 8: on(plat::IsButton(5)); break;
+    case 12: case 13: case 14: on(plat::IsButton(3)); break;
+    case 18: on(plat::isDown); break;
+    case 19: on(plat::isDown); on(dx > 0 ? plat::isRight : plat::isLeft); break;
+    case 20: on(dx > 0 ? plat::isRight : plat::isLeft); break;
+    case 21: on(dx > 0 ? plat::isRight : plat::isLeft); on(plat::IsButton(1)); break;
+    case 26: jump(); break;
+    case 28: on(plat::IsButton(2)); break;
+    default: break;
+  }
+  return s;
+}
+
+class ReplayThroughDefeat : public StoryTest, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(ReplayThroughDefeat, PlaybackEqualsTheLivePlayFrameForFrame) {
+  const PlayCase& play = GetParam();
+  // Frame steps of the live play, real ms: zero, clamped and uneven ones.
+  constexpr int32_t kSteps[] = {16, 17, 0, 33, 12, 95, 1, 20, 16, 5, 7, 9};
+  SelectedChara = play.Chara;
+  LevelFactor = GameLevelFactor(play.Level);
+  std::vector<FrameState> live;
+  int32_t zeroHealthFrames = 0;
+  bool visitedArena = false;
+  {
+    TStory1Mode mode;
+    mode.StartStage("test03a.map", 0);
+    int32_t arenaSince = -1;
+    for (int32_t i = 0; i < 20000 && AnyPlayer(*mode.Movers) != nullptr; ++i) {
+      env.hp.scriptedInput->Queue(Script(i, *mode.Movers, play, arenaSince));
+      env.Clock().now += kSteps[i % std::size(kSteps)];
+      mode.Run();
+      live.push_back(Capture(*mode.Movers));
+      if (TTATPlayer* p = AnyPlayer(*mode.Movers); p && p->HP <= 0) ++zeroHealthFrames;
+      visitedArena = visitedArena || mode.Movers->Map->MapName == "arena1.map";
+    }
+    ASSERT_EQ(AnyPlayer(*mode.Movers), nullptr) << "the play did not end in defeat";
+  }
+  // The play changed map, lasted a few thousand frames and went on for a
+  // while with the player at health 0 (the knock-out).
+  EXPECT_TRUE(visitedArena);
+  EXPECT_GT(live.size(), 2000u);
+  EXPECT_GT(zeroHealthFrames, 10);
+  const TReplayData data = ReadReplayFile(SaveDir + "RE_000.rec");
+  ASSERT_EQ(size_t(data.Header.FrameCount), live.size() - 1);  // the frame of the removal is not written
+  EXPECT_EQ(data.Header.Level, play.Level + 1);
+  EXPECT_EQ(data.Header.Character, play.Chara);
+
+  // Played back at several real-time rates per step, at the default level
+  // with another fighter selected.
+  for (const int32_t rate : {3, 40, 300}) {
+    SCOPED_TRACE(rate);
+    SelectedChara = (play.Chara + 1) % 4;
+    LevelFactor = GameLevelFactor(1);
+    stack.Clear();
+    ReplayFileName = "RE_000.rec";
+    env.Text().drawn.clear();
+    size_t frame = 0, mismatches = 0;
+    {
+      TReplayMode mode(false);
+      ASSERT_FALSE(mode.Finished);
+      // The log line names the recorded fighter.
+      const std::string log = env.RunLog();
+      const size_t at = log.rfind(plat::Cp932("でゲーム開始"));
+      ASSERT_NE(at, std::string::npos);
+      const size_t line = log.rfind('\n', at) + 1;
+      EXPECT_EQ(log.substr(line, at - line), CharName(play.Chara));
+      EXPECT_EQ(LevelFactor, GameLevelFactor(play.Level));  // the recorded difficulty is in force
+      mode.AfterFrame = [&] {
+        if (frame < size_t(data.Header.FrameCount) && mismatches == 0) {
+          const FrameState now = Capture(*mode.Movers);
+          if (!(now == live[frame])) {
+            ++mismatches;
+            ADD_FAILURE() << "frame " << frame << " of " << data.Header.FrameCount << "\nplayback " << now
+                          << "\nlive     " << live[frame];
+          }
+        }
+        ++frame;
+      };
+      for (int32_t i = 0; i < 400000 && !mode.Finished; ++i) {
+        env.Clock().now += uint32_t(rate);
+        mode.Run();
+      }
+      EXPECT_TRUE(mode.Finished);
+    }
+    // So does the status panel, in every frame shown.
+    const auto& drawn = env.Text().drawn;
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), CharName(play.Chara)), 0);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), CharName(SelectedChara)), 0);
+    EXPECT_GE(frame, size_t(data.Header.FrameCount));
+    EXPECT_EQ(LevelFactor, GameLevelFactor(1));  // the setting is back
+  }
+  ReplayFileName.clear();
+  EXPECT_FALSE(plat::FileExists(SaveDir + "RE_001.rec"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, ReplayThroughDefeat,
+                         ::testing::Values(PlayCase{"Defeat", 0, 1, 6000}, PlayCase{"Level4", 3, 4, 10000}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

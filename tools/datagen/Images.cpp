@@ -13,6 +13,7 @@
 #include "tools/datagen/DataGen.h"
 #include "tools/datagen/Palette.h"
 #include "tools/datagen/Raster.h"
+#include "tools/datagen/Sequences.h"
 
 namespace datagen {
 
@@ -634,6 +635,21 @@ bool IsStrikePose(int32_t p) {
   return false;
 }
 
+// Fists up in front of the chin: the stance of the kicks and punches.
+PoseDef KickGuard() {
+  PoseDef p;
+  p.fArm = {30, 120};
+  p.bArm = {18, 130};
+  return p;
+}
+PoseDef PunchGuard() {
+  PoseDef p = KickGuard();
+  p.lean = 8;
+  p.fLeg = {20, 10};
+  p.bLeg = {-22, 6};
+  return p;
+}
+
 PoseDef MakePoseShape(int32_t pose);
 
 PoseDef MakePose(int32_t pose) {
@@ -666,7 +682,7 @@ PoseDef MakePoseShape(int32_t pose) {
       p.bArm = {15 + 50 * s, 95};
       break;
     }
-    case 16: case 50: case 79: p = Crouch(0.4); break;
+    case 16: case 50: p = Crouch(0.4); break;
     case 17: case 51: p = Crouch(0.8); break;
     case 72: p = Crouch(1.0); break;
     case 18:
@@ -680,44 +696,15 @@ PoseDef MakePoseShape(int32_t pose) {
     case 23:
       p.lean = -30; p.fArm = {-45, 25}; p.bArm = {-60, 20}; p.fLeg = {24, 20}; p.bLeg = {-6, 25}; p.face = kFaceHurt;
       break;
-    case 24: p.fArm = {15, 125}; p.bArm = {40, 100}; p.lean = 2; break;
-    case 25: p.fArm = {55, 60}; break;
-    case 26: p = Strike(p); p.fArm = {88, 0}; p.bArm = {10, 120}; p.lean = 12; break;
-    case 27: p = Strike(p); p.bArm = {90, 0}; p.fArm = {30, 105}; p.lean = 18; p.fLeg = {26, 10}; p.bLeg = {-26, 0}; break;
-    case 28: p = Strike(p); p.fArm = {155, 25}; p.lean = -4; p.fLeg = {8, 4}; p.bLeg = {-14, 8}; break;
-    case 29: p.fArm = {60, 115}; p.lean = -5; break;
-    case 31: p.fArm = {70, 80}; break;
-    case 32: p = Strike(p); p.fArm = {95, 40}; p.lean = 16; break;
-    case 33: p.fArm = {50, 90}; break;
     case 34: p.fLeg = {80, 110}; p.bLeg = {-5, 4}; p.lean = -8; break;
     case 35: p.fLeg = {55, 90}; p.bLeg = {-8, 4}; break;
     case 36:
       p = Strike(p); p.fLeg = {92, 0}; p.bLeg = {-8, 2}; p.lean = -18; p.fArm = {60, 70}; p.bArm = {-30, 50};
       break;
-    case 37: p.fArm = {40, 105}; p.bArm = {30, 115}; p.lean = 5; p.fLeg = {20, 10}; p.bLeg = {-22, 6}; break;
-    case 38: p = Strike(p); p.fArm = {90, 0}; p.lean = 12; p.fLeg = {20, 10}; p.bLeg = {-22, 6}; break;
-    case 39: p = Strike(p); p.bArm = {90, 0}; p.fArm = {35, 105}; p.lean = 15; p.fLeg = {20, 10}; p.bLeg = {-22, 6}; break;
-    case 40: p.fLeg = {60, 120}; p.bLeg = {-10, 6}; p.lean = -10; break;
-    case 42:
-      p = Strike(p); p.fLeg = {118, 0}; p.bLeg = {-12, 0}; p.lean = -28; p.fArm = {40, 80}; p.bArm = {-40, 30};
-      break;
-    case 43: p.fLeg = {70, 60}; p.lean = -12; break;
-    case 44: p.bLeg = {-60, 100}; p.fLeg = {5, 10}; p.lean = 10; break;
-    case 46:
-      p = Strike(p); p.bLeg = {100, 5}; p.fLeg = {-5, 4}; p.lean = -25; p.fArm = {30, 90}; p.bArm = {-40, 40};
-      break;
-    case 47: p.bLeg = {40, 90}; p.fLeg = {0, 8}; p.lean = -6; break;
     case 48: p = Crouch(0.9); p.fArm = {60, 80}; break;
     case 49:
       p = Strike(p); p.lean = 32; p.fLeg = {86, 0}; p.bLeg = {60, 135}; p.fArm = {20, 40}; p.bArm = {-10, 60};
       break;
-    case 52: p.lean = -5; p.fLeg = {30, 40}; break;
-    case 53: p.fLeg = {85, 120}; p.bLeg = {-5, 0}; p.lean = -5; break;
-    case 54: p = Strike(p); p.fLeg = {100, 140}; p.lean = 6; p.fArm = {70, 40}; p.bArm = {60, 50}; break;
-    case 55: p = Strike(p); p.fLeg = {95, 0}; p.bLeg = {-10, 0}; p.lean = -30; p.fArm = {50, 100}; break;
-    case 56: p = Strike(p); p.fArm = {100, 150}; p.lean = 16; break;
-    case 57: p = Strike(p); p.fArm = {86, 15}; p.bArm = {84, 20}; p.lean = 20; break;
-    case 58: p = Strike(p); p.fArm = {100, 10}; p.lean = -10; break;
     case 59: p = Crouch(0.6); p.fArm = {10, 135}; p.lean = 20; break;
     case 60: p = Crouch(0.9); p.fArm = {-10, 140}; p.lean = 24; break;
     case 61: p.fLeg = {20, 30}; p.bLeg = {-5, 20}; p.fArm = {120, 60}; p.lean = 5; break;
@@ -731,20 +718,9 @@ PoseDef MakePoseShape(int32_t pose) {
       p.face = kFaceHurt;
       break;
     case 67: p = Lying(); break;
-    case 68: p = Strike(p); p.fArm = {92, 0}; p.bArm = {88, 5}; p.lean = 15; break;
-    case 69: p.fArm = {-20, 130}; p.bArm = {-30, 120}; p.lean = -5; break;
-    case 70:
-      p = Strike(Air()); p.fLeg = {95, 0}; p.bLeg = {20, 110}; p.lean = -20; p.fArm = {40, 80}; p.bArm = {-20, 60};
-      break;
-    case 74: case 75: case 76:
-      p.lean = pose == 74 ? -15 : pose == 75 ? -25 : -5;
-      p.rot = pose == 75 ? -10 : pose == 76 ? 8 : 0;
-      p.fArm = {-10, 15}; p.bArm = {-25, 15}; p.fLeg = {12, 12}; p.bLeg = {-4, 18}; p.face = kFaceHurt;
-      break;
     case 77: p = Strike(Crouch(0.6)); p.fArm = {75, 0}; p.lean = 25; break;
     case 78: p = Crouch(0.6); p.fArm = {-15, 130}; break;
     case 80: p = Air(); p.fArm = {140, 30}; p.bArm = {110, 30}; break;
-    case 81: p = Strike(Air()); p.rot = 30; p.fLeg = {80, 0}; p.bLeg = {20, 90}; break;
     case 83:
       p = Tumble(100); p.fArm = {-60, 20}; p.bArm = {-90, 20}; p.fLeg = {20, 30}; p.bLeg = {-10, 40};
       break;
@@ -756,11 +732,6 @@ PoseDef MakePoseShape(int32_t pose) {
     case 90: p = Tumble(-70); break;
     case 91: p = Tumble(-160); break;
     case 92: p = Tumble(-250); break;
-    case 93: p = Crouch(0.3); p.fArm = {-30, 100}; p.bArm = {-40, 100}; p.lean = -5; break;
-    case 94: p = Strike(Crouch(0.5)); p.fArm = {-35, 110}; p.bArm = {-45, 110}; p.lean = -5; break;
-    case 95: p = Strike(p); p.fArm = {90, 0}; p.bArm = {86, 0}; p.lean = 15; p.fLeg = {24, 10}; p.bLeg = {-26, 0}; break;
-    case 96: p = Strike(p); p.fArm = {92, 5}; p.bArm = {88, 5}; p.lean = 18; p.fLeg = {26, 10}; p.bLeg = {-28, 0}; break;
-    case 97: p = Strike(p); p.fArm = {160, 30}; p.bArm = {150, 30}; p.lean = -6; break;
     case 98: p.face = kFaceHurt; p.fArm = {60, 30}; p.bArm = {40, 30}; p.lean = -10; break;
     case 99: p = Tumble(30); p.face = kFaceHurt; break;
     case 100: p = Tumble(180); break;
@@ -780,19 +751,11 @@ PoseDef MakePoseShape(int32_t pose) {
     case 114: case 116: case 118:
       p = Strike(p); p.bArm = {86 + (pose - 114) * 3.0, 0}; p.fArm = {40, 110}; p.lean = 16;
       break;
-    case 120: p.fArm = {90, 5}; p.bArm = {-90, 5}; p.lean = 0; break;
-    case 121: p = Crouch(0.5); p.fArm = {90, 5}; p.bArm = {-90, 5}; break;
-    case 122: p = Strike(p); p.fArm = {95, 0}; p.bArm = {-95, 0}; p.lean = 4; break;
-    case 123: p = Strike(p); p.fArm = {-95, 0}; p.bArm = {95, 0}; p.lean = 4; break;
     case 125: p.lean = 15; p.fLeg = {40, 80}; p.bLeg = {-20, 70}; p.fArm = {30, 30}; p.bArm = {10, 30}; break;
     case 126: case 134:
       p.lean = 10; p.fLeg = {85, 85}; p.bLeg = {5, 95}; p.fArm = {40, 40}; p.bArm = {0, 30};
       p.face = pose == 134 ? kFaceTired : kFaceNormal;
       break;
-    case 128: p.fArm = {70, 30}; p.bArm = {60, 30}; p.lean = 10; break;
-    case 129: p = Strike(p); p.lean = 40; p.fArm = {60, 40}; p.bArm = {50, 40}; break;
-    case 130: p = Strike(p); p.lean = 30; p.rot = 10; p.fArm = {80, 20}; p.bArm = {70, 20}; break;
-    case 131: p.fArm = {80, 40}; p.bArm = {70, 40}; p.lean = 12; break;
     case 132:
       p.lean = -20; p.fLeg = {90, 0}; p.bLeg = {85, 10}; p.fArm = {-30, 10}; p.bArm = {-45, 10}; p.face = kFaceTired;
       break;
@@ -810,6 +773,65 @@ PoseDef MakePoseShape(int32_t pose) {
     case 142: p = Crouch(0.6); p.lean = 20; break;
     case 143: case 144: p = Crouch(0.7); p.lean = 25; p.fArm = {45, 110}; break;
     case 145: p = Crouch(0.3); break;
+    // Kicks (the kick button's chain, the rapid kicks, the kick specials):
+    // the leg does the work, the fists stay up in a guard.
+    case 24: p = KickGuard(); p.fLeg = {85, 110}; p.bLeg = {-4, 4}; p.lean = -6; break;  // knee up
+    case 25: p = KickGuard(); p.fLeg = {55, 90}; p.bLeg = {-6, 4}; p.lean = -4; break;
+    case 26: p = KickGuard(); p.fLeg = {88, 0}; p.bLeg = {-8, 2}; p.lean = -20; p.fArm = {40, 90}; break;
+    case 27: p = KickGuard(); p.fLeg = {100, 0}; p.bLeg = {-16, 0}; p.lean = -34; p.bArm = {-35, 40}; break;
+    case 28: p = KickGuard(); p.fLeg = {140, 0}; p.bLeg = {-10, 0}; p.lean = -36; p.bArm = {-45, 40}; break;
+    case 29: p = KickGuard(); p.bLeg = {-45, 95}; p.fLeg = {4, 6}; p.lean = 14; break;  // turning, heel drawn up
+    case 31: p = KickGuard(); p.bLeg = {50, 95}; p.fLeg = {0, 6}; p.lean = -8; break;
+    case 32: p = KickGuard(); p.bLeg = {98, 0}; p.fLeg = {-10, 4}; p.lean = -32; p.fArm = {-20, 60}; break;
+    case 33: p = KickGuard(); p.fLeg = {22, 22}; p.bLeg = {-16, 20}; break;
+    case 37: p = KickGuard(); p.fLeg = {70, 100}; p.bLeg = {-6, 4}; p.lean = -6; break;
+    case 38: p = KickGuard(); p.fLeg = {76, 0}; p.bLeg = {-8, 2}; p.lean = -18; break;
+    case 39: p = KickGuard(); p.fLeg = {112, 4}; p.bLeg = {-10, 0}; p.lean = -28; break;
+    case 56: p = KickGuard(); p.bLeg = {100, 8}; p.fLeg = {-6, 4}; p.lean = -28; p.fArm = {-15, 60}; break;
+    case 57: p = KickGuard(); p.fLeg = {98, 150}; p.bLeg = {-10, 0}; p.lean = 6; p.fArm = {65, 60}; p.bArm = {55, 70}; break;
+    case 58: p = KickGuard(); p.fLeg = {126, 8}; p.bLeg = {-8, 0}; p.lean = -32; break;
+    case 68:  // sweep along the floor
+      p = KickGuard(); p.lean = 30; p.bLeg = {55, 150}; p.fLeg = {86, 0}; p.fArm = {10, 40}; p.bArm = {-10, 60};
+      break;
+    case 69: p = KickGuard(); p.lean = 12; p.bLeg = {30, 110}; p.fLeg = {62, 8}; break;  // low kick
+    case 120: p = KickGuard(); p.fLeg = {26, 10}; p.bLeg = {-26, 10}; p.lean = 0; break;
+    case 121: p.lean = 20; p.bLeg = {45, 130}; p.fLeg = {82, 0}; p.fArm = {-40, 30}; p.bArm = {30, 40}; break;  // low spin
+    case 122: p.fLeg = {100, 0}; p.bLeg = {-10, 0}; p.lean = -26; p.fArm = {-60, 20}; p.bArm = {50, 30}; break;
+    case 123: p.bLeg = {100, 0}; p.fLeg = {-10, 0}; p.lean = -26; p.fArm = {60, 20}; p.bArm = {-50, 30}; break;
+    case 128: p = Crouch(0.5); p.lean = 10; p.fArm = {50, 50}; p.bArm = {30, 60}; break;
+    case 129: case 130:  // sliding kick, leaning back on one hand
+      p.rot = pose == 129 ? -30 : -40; p.lean = -20; p.fLeg = {90, 0}; p.bLeg = {60, 110};
+      p.fArm = {-40, 10}; p.bArm = {-70, 10};
+      break;
+    case 131: p.rot = -20; p.lean = -10; p.fLeg = {80, 30}; p.bLeg = {60, 120}; p.fArm = {-30, 20}; p.bArm = {-60, 20}; break;
+    // Punches (the punch button's chain, the rapid punches, the punch specials).
+    case 40: p = PunchGuard(); break;
+    case 42: p = PunchGuard(); p.fArm = {90, 0}; p.lean = 14; p.fLeg = {24, 10}; p.bLeg = {-24, 4}; break;  // jab
+    case 43: p = PunchGuard(); p.fArm = {60, 70}; break;
+    case 44: p = PunchGuard(); p.bArm = {-25, 125}; p.lean = 4; break;  // rear fist drawn back
+    case 46: p = PunchGuard(); p.bArm = {92, 0}; p.fArm = {25, 125}; p.lean = 20; p.fLeg = {28, 12}; p.bLeg = {-28, 0}; break;
+    case 47: p = PunchGuard(); p.bArm = {55, 70}; p.lean = 10; break;
+    case 52: p = PunchGuard(); p.fArm = {55, 115}; p.lean = 0; break;  // hook wound up
+    case 53: p = PunchGuard(); p.fArm = {40, 100}; p.lean = 10; break;
+    case 54: p = PunchGuard(); p.fArm = {88, 35}; p.lean = 18; p.fLeg = {26, 12}; p.bLeg = {-26, 2}; break;
+    case 55: p = PunchGuard(); p.fArm = {100, 12}; p.lean = 24; p.fLeg = {28, 14}; p.bLeg = {-30, 0}; break;
+    case 70:  // flying punch
+      p = Air(); p.fArm = {95, 0}; p.bArm = {-40, 60}; p.lean = 30; p.fLeg = {40, 60}; p.bLeg = {-20, 70};
+      break;
+    case 79: p = Air(); p.fLeg = {80, 120}; p.bLeg = {60, 120}; p.fArm = {40, 110}; p.bArm = {30, 120}; break;
+    case 81:  // diving punch
+      p.rot = 30; p.lean = 20; p.fArm = {108, 0}; p.bArm = {-30, 50}; p.fLeg = {-10, 40}; p.bLeg = {-30, 30};
+      break;
+    // Throws: the grab and heave of the first, the overhead throw of the
+    // second. The held body shares 74-76 with its thrower.
+    case 76: p.fArm = {75, 30}; p.bArm = {70, 35}; p.lean = 15; p.fLeg = {22, 10}; p.bLeg = {-22, 6}; break;
+    case 74: p.fArm = {60, 70}; p.bArm = {55, 75}; p.lean = 10; p.fLeg = {20, 14}; p.bLeg = {-18, 10}; break;
+    case 75: p.fArm = {110, 40}; p.bArm = {105, 45}; p.lean = -20; p.fLeg = {20, 10}; p.bLeg = {-10, 15}; break;
+    case 97: p.fArm = {80, 20}; p.bArm = {75, 25}; p.lean = 20; p.fLeg = {24, 10}; p.bLeg = {-24, 6}; break;
+    case 94: p = Crouch(0.5); p.fArm = {100, 40}; p.bArm = {95, 45}; p.lean = -5; break;
+    case 95: p.fArm = {160, 10}; p.bArm = {150, 15}; p.lean = -10; p.fLeg = {16, 10}; p.bLeg = {-16, 10}; break;
+    case 96: p.fArm = {200, 10}; p.bArm = {195, 15}; p.lean = -26; p.fLeg = {20, 10}; p.bLeg = {-10, 14}; break;
+    case 93: p = Crouch(0.3); p.fArm = {30, 40}; p.bArm = {20, 40}; break;
     default: break;  // unused poses and 146: the stance
   }
   return p;
@@ -1188,8 +1210,8 @@ Raster SystemSheet() {
     s.FillRect(0, 0, 320, 1, Slate(4));
     s.FillRect(0, 47, 320, 1, Grey(0));
     s.FillRect(0, 0, 14, 14, Slate(0));
-    s.FillRect(18, 1, 110, 14, Slate(5));
-    s.FrameRect(18, 1, 110, 14, Slate(3));
+    s.FillRect(17, 0, 112, 17, Slate(3));  // the name plate, under (70, 3) of the panel
+    s.FillRect(18, 1, 110, 15, Slate(5));
     DrawBorderedText(s, 38, 19, "HP", Hue(kYellow, 11), kPalOutline);
     DrawBorderedText(s, 38, 31, "SP", Hue(kCyan, 11), kPalOutline);
     for (int32_t by : {20, 33}) {
@@ -2054,8 +2076,10 @@ Raster ProfileCard() {
   Plate(r, 0, 0, 180, 120, Grey(15), Slate(4), 8);
   r.FillRect(3, 3, 174, 20, Hue(kBlue, 5));
   r.FillRect(3, 22, 174, 1, Grey(15));
-  Plate(r, 76, 26, 100, 38, Slate(2), Grey(13), 4);
-  Plate(r, 26, 71, 150, 42, Slate(2), Grey(13), 4);
+  // The plates hold the style and word lines (x 80, y 28 and 44) and the two
+  // lines below (x 30, y 75 and 91), in the default face at size 10.
+  Plate(r, 74, 24, 105, 40, Slate(2), Grey(13), 4);
+  Plate(r, 24, 70, 155, 44, Slate(2), Grey(13), 4);
   DrawBorderedText(r, 10, 30, "STYLE", Grey(15), Slate(1));
   DrawBorderedText(r, 10, 46, "WORD", Grey(15), Slate(1));
   return r;
@@ -2111,6 +2135,16 @@ const SheetMaker kSheets[] = {
 };
 
 }  // namespace
+
+Raster BodySheetOf(int32_t look) {
+  if (look >= 0 && look < 4) return BodySheet(PlayerLook(look));
+  return BodySheet(look == 5 ? BossLook() : GruntLook());
+}
+
+std::vector<uint8_t> LegColoursOf(int32_t look) {
+  BodyLook b = look >= 0 && look < 4 ? PlayerLook(look) : look == 5 ? BossLook() : GruntLook();
+  return {b.legs[0], b.legs[1], b.legs[2]};
+}
 
 std::vector<std::string> AllSheetNames() {
   std::vector<std::string> names;

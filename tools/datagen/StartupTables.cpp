@@ -8,11 +8,17 @@
 namespace datagen {
 namespace {
 
-// Names of our own invention for the special moves the demo enemies teach.
+// Names of our own invention, by skill number (the state of a fighter during
+// an attack or a throw). 36, 41 and 51 are the moves the player can learn:
+// the message "必殺技「%s」を習得した！！" must end left of the time text.
 const char* const kSkillNames[] = {
-    "ジャブ", "ストレート", "ローキック", "ハイキック", "肘打ち", "膝蹴り", "連打", "回し蹴り",
-    "旋風脚", "波動拳もどき", "昇り掌", "落下蹴り", "背負い投げ", "巴投げ", "体当たり", "双掌打",
-    "三段蹴り", "裏拳", "踵落とし", "飛び膝", "掌底", "足払い", "烈風突き", "流星脚",
+    "構え",     "歩き",     "ダッシュ", "ジャンプ",   "受け身",     "投げ抜け",   "ジャブ",       "前蹴り",
+    "フック",   "中段蹴り", "アッパー", "上段蹴り",   "ストレート", "後ろ回し",   "連脚",         "蹴り上げ",
+    "足払い",   "飛び突き", "踵落とし", "二段蹴り",   "肘打ち",     "膝蹴り",     "体当たり",     "昇り拳",
+    "百烈蹴り", "横蹴り",   "突進",     "乱れ打ち",   "頭突き",     "背負い投げ", "下段突き",     "急降下突き",
+    "昇天拳",   "投げられ", "追い突き", "突き上げ",   "炎昇拳",     "火炎扇",     "巴投げ",       "掌底",
+    "裏拳",     "百裂打",   "旋風脚",   "気合いため", "大旋風脚",   "百裂乱打",   "連続突き",     "スライディング",
+    "バックステップ", "起き上がり", "踏ん張り", "連環脚",
 };
 
 void PutRect(uint8_t* p, int32_t l, int32_t t, int32_t r, int32_t b) {

@@ -13,7 +13,8 @@ namespace {
 
 // Talk files 0-7 are the opening scene (actor 1 says 0, 1, 2, 4, 6; actor 2
 // says 3, 5, 7); 8-15 are spare lines. One line is one window row: at most
-// 25 full-width characters.
+// 25 full-width characters. The boss's lines are shown in a stage, where the
+// window's top row shares its width with the time text: at most 16.
 const std::vector<std::vector<const char*>> kTalks = {
     {"ふう……今日も駅前は平和だな。", "……いや、何か様子がおかしい。"},
     {"あそこの自販機、壊されてるぞ。", "最近この辺りで暴れてる連中の仕業か？"},
@@ -33,8 +34,8 @@ const std::vector<std::vector<const char*>> kTalks = {
     {"また会おう。"},
 };
 
-const std::vector<const char*> kBossIntro = {"よく来たな。だが、ここで終わりだ！"};
-const std::vector<const char*> kBossDefeat = {"く、くそっ……覚えてろよ……", "この街は……しばらくお前に預けておく。"};
+const std::vector<const char*> kBossIntro = {"よく来たな。ここで終わりだ！"};
+const std::vector<const char*> kBossDefeat = {"く、くそっ……覚えてろよ……", "この街は……お前に預けておく。"};
 
 std::string CrLfText(const std::vector<std::string>& lines) { return plat::JoinLinesCrLf(lines); }
 

@@ -1,0 +1,341 @@
+// Message boxes where the system has none: the launcher's confirmation, the
+// key dialog's refusal, the help page that could not be opened and the
+// exception message are drawn in the game's own window and answered there;
+// a bitmap that fails to load is named in the box and on standard error.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/gameClass.h"
+#include "engine/globalUni.h"
+#include "gfx/K5GL2D8BitsTableEffectEngineUnit.h"
+#include "gfx/K5GL2DEngineUnit.h"
+#include "platform/Cp932.h"
+#include "platform/Files.h"
+#include "platform/StringList.h"
+#include "platform/VirtualKeys.h"
+#include "platform/headless/Headless.h"
+#include "shell/Launcher.h"
+#include "shell/LauncherMessageBox.h"
+#include "shell/Main.h"
+#include "tests/support/TempDir.h"
+#include "tools/datagen/DataGen.h"
+
+namespace {
+
+using plat::WindowEvent;
+using V = std::vector<std::string>;
+
+TEST(LauncherBoxText, WrapsAtBreaksBlanksAndWholeCharacters) {
+  auto measure = [](const std::string& s) { return int32_t(s.size()) * 6; };  // 10 bytes fit in 60
+  struct Case {
+    const char* what;
+    std::string text;
+    V lines;
+  };
+  const Case cases[] = {
+      {"empty", "", V{""}},
+      {"short", "OK", V{"OK"}},
+      {"after the last blank that fits", "abc def ghi jkl", V{"abc def", "ghi jkl"}},
+      {"a blank at the break is dropped", "abcdefghij klm", V{"abcdefghij", "klm"}},
+      {"no blank: between characters", "/aaaaaaaaaaaaaaa", V{"/aaaaaaaaa", "aaaaaa"}},
+      {"line breaks", "ab\ncd\r\n\r\nef", V{"ab", "cd", "", "ef"}},
+      {"double-byte characters stay whole", plat::Cp932("あいうえおかきくけこさ"),
+       V{plat::Cp932("あいうえお"), plat::Cp932("かきくけこ"), plat::Cp932("さ")}},
+      {"a trail byte 0x5C is no break", plat::Cp932("表表表表表表"), V{plat::Cp932("表表表表表"), plat::Cp932("表")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TLauncherMessageBox::WrapText(c.text, 60, measure), c.lines) << c.what;
+}
+
+class FailingMode : public TGameClass {
+ public:
+  explicit FailingMode(std::string bitmap) : bitmap_(std::move(bitmap)) {}
+  void Run() override {
+    auto engine = MakeEngine8();
+    auto s = engine->CreateSurface(0, 0);
+    s->LoadFromFile(bitmap_);
+  }
+  void StartStage(const std::string&, uint8_t) override {}
+
+ private:
+  std::string bitmap_;
+};
+
+// An 8-bit 4 x 2 bitmap cut off in its second row (first row read, bottom-up).
+std::string CutBitmap() {
+  std::string b(14 + 40 + 1024 + 4, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  b[10] = char(0x36);  // pixel data at 1078
+  b[11] = char(0x04);
+  b[14] = 40;
+  b[18] = 4;   // width
+  b[22] = 2;   // height
+  b[26] = 1;   // planes
+  b[28] = 8;   // bits per pixel
+  return b;
+}
+
+class LauncherBoxTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ResetGlobals();
+    datagen::GenerateAll(dir.path());
+    plat::SetGlobalClock(platform.clock.get());
+    k5::SetTextRenderer(platform.text.get());
+    platform.scriptedShell->systemBoxes = false;  // as without a desktop helper
+    form = std::make_unique<TMainForm>(platform, dir.path(), std::vector<std::string>{});
+    form->returnWhenIdle = true;
+    launcher = std::make_unique<TLauncher>(*form, platform);
+    form->launcherEvent = [this](const WindowEvent& e) { launcher->HandleEvent(e); };
+    form->launcherPaint = [this] { launcher->Paint(); };
+    launcher->Show();
+  }
+  void TearDown() override {
+    launcher.reset();
+    form.reset();
+    k5::SetTextRenderer(nullptr);
+    plat::SetGlobalClock(nullptr);
+    ResetGlobals();
+  }
+  void Click(const char* name, TPanel& p) {
+    TControl* c = p.Find(name);
+    ASSERT_NE(c, nullptr) << name;
+    WindowEvent d;
+    d.type = WindowEvent::MouseDown;
+    d.button = 1;
+    d.x = c->x + c->w / 2;
+    d.y = c->y + c->h / 2;
+    platform.queueWindow->events.push_back(d);
+    d.type = WindowEvent::MouseUp;
+    platform.queueWindow->events.push_back(d);
+  }
+  void Key(int32_t vk) {
+    WindowEvent e;
+    e.type = WindowEvent::KeyDown;
+    e.vk = vk;
+    platform.queueWindow->events.push_back(e);
+  }
+  // Answers the next box drawn in the window with act (run once it waits).
+  void Answer(std::function<void()> act) {
+    form->Box().beforeWait = [this, act] {
+      std::function<void()> once = act;  // outlives the hook cleared here
+      form->Box().beforeWait = nullptr;
+      once();
+    };
+  }
+  // The box's text lines, its buttons' captions (UTF-8) and its caption.
+  V BoxLines() {
+    V out;
+    for (TControl& c : form->Box().Panel().Controls())
+      if (c.kind == TControl::Label) out.push_back(plat::Cp932ToUtf8(c.caption));
+    return out;
+  }
+  V BoxButtons() {
+    V out;
+    for (TControl& c : form->Box().Panel().Controls())
+      if (c.kind == TControl::Button) out.push_back(plat::Cp932ToUtf8(c.caption));
+    return out;
+  }
+  std::string BoxMode() const {
+    return "window:" + std::to_string(form->Box().Width()) + "x" + std::to_string(form->Box().Height());
+  }
+  V ModeChanges() const {
+    V out;
+    for (const std::string& c : platform.recordingDisplay->calls)
+      if (c.rfind("window:", 0) == 0 || c.rfind("fullscreen:", 0) == 0) out.push_back(c);
+    return out;
+  }
+  bool Drawn(const std::string& utf8) const {
+    for (const std::string& t : platform.nullText->drawn)
+      if (t == plat::Cp932(utf8)) return true;
+    return false;
+  }
+  void Run() { RunApplication(*form); }
+
+  testing_support::TempDir dir;
+  plat::headless::HeadlessPlatform platform;
+  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<TLauncher> launcher;
+};
+
+TEST_F(LauncherBoxTest, ClearScoresConfirmsInTheWindowAndWritesOnlyOnYes) {
+  struct Case {
+    const char* what;
+    std::function<void(LauncherBoxTest&)> answer;
+    bool written;
+  };
+  const Case cases[] = {
+      {"Enter on the first button: yes", [](LauncherBoxTest& t) { t.Key(plat::VK_RETURN); }, true},
+      {"click on no", [](LauncherBoxTest& t) { t.Click("no", t.form->Box().Panel()); }, false},
+      {"click on yes", [](LauncherBoxTest& t) { t.Click("yes", t.form->Box().Panel()); }, true},
+      {"Escape", [](LauncherBoxTest& t) { t.Key(plat::VK_ESCAPE); }, false},
+      {"the close box", [](LauncherBoxTest& t) {
+         WindowEvent q;
+         q.type = WindowEvent::Quit;
+         t.platform.queueWindow->events.push_back(q);
+       }, false},
+      {"Tab to no, then Space", [](LauncherBoxTest& t) {
+         t.Key(plat::VK_TAB);
+         t.Key(plat::VK_SPACE);
+       }, false},
+      {"nobody answers", [](LauncherBoxTest&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((dir / "other/score.dat").c_str());
+    platform.recordingDisplay->calls.clear();
+    Click("Button1", launcher->Panel());
+    Answer([&] { c.answer(*this); });
+    Run();
+    EXPECT_FALSE(form->Terminated());
+    EXPECT_EQ(dir.Exists("other/score.dat"), c.written);
+    if (c.written) {
+      EXPECT_EQ(dir.Read("other/score.dat").size(), 3072u);
+    }
+    EXPECT_EQ(platform.scriptedShell->unavailable > 0, true);
+    EXPECT_EQ(BoxLines(), V{"ハイスコアをクリアしますか？"});
+    EXPECT_EQ(BoxButtons(), (V{"はい", "いいえ"}));
+    // The window shows the box, then the launcher again.
+    EXPECT_EQ(ModeChanges(), (V{BoxMode(), "window:268x160"}));
+    EXPECT_EQ(platform.recordingDisplay->lastFrameWidth, 268);
+    EXPECT_EQ(plat::Cp932ToUtf8(platform.queueWindow->caption), "二代目 Rimoka");
+  }
+  EXPECT_TRUE(Drawn("ハイスコアをクリアしますか？"));
+  EXPECT_TRUE(Drawn("はい"));
+  EXPECT_TRUE(Drawn("いいえ"));
+}
+
+TEST_F(LauncherBoxTest, TheBoxTakesTheCaptionWhileItIsShown) {
+  std::string caption;
+  Click("Button1", launcher->Panel());
+  Answer([&] {
+    caption = plat::Cp932ToUtf8(platform.queueWindow->caption);
+    Key('Y');
+  });
+  Run();
+  EXPECT_EQ(caption, "確認");
+  EXPECT_TRUE(dir.Exists("other/score.dat"));
+}
+
+TEST_F(LauncherBoxTest, KeyDialogRefusalIsShownInTheWindowAndTheDialogStays) {
+  std::string caption;
+  Click("btKeyCfg", launcher->Panel());
+  Click("punch", launcher->KeyPanel());
+  Key(plat::VK_F1);
+  Answer([&] {
+    caption = plat::Cp932ToUtf8(platform.queueWindow->caption);
+    Key(plat::VK_RETURN);
+    Key('X');  // after the box: bound as usual
+  });
+  Run();
+  EXPECT_EQ(BoxLines(), V{"そのキーは登録できません。"});
+  EXPECT_EQ(BoxButtons(), V{"OK"});
+  EXPECT_EQ(caption, "二代目 Ｒｉｍｏｋａ");  // no caption of its own
+  EXPECT_TRUE(launcher->KeyDialog().Visible());
+  EXPECT_EQ(ModeChanges(), (V{"window:268x160", "window:240x200", BoxMode(), "window:240x200"}));
+  EXPECT_EQ(platform.recordingDisplay->lastFrameWidth, 240);
+  EXPECT_EQ(KeyAssign[0], 'X');
+  EXPECT_EQ(plat::Cp932ToUtf8(platform.queueWindow->caption), "押されたキー：58");
+}
+
+TEST_F(LauncherBoxTest, HelpThatNoBrowserOpenedIsToldInABox) {
+  platform.scriptedShell->openSucceeds = false;
+  const std::string page = plat::ResolvePath(ExePath + "help/helpindex.html");
+  // With the system's boxes.
+  platform.scriptedShell->systemBoxes = true;
+  Click("btHelp", launcher->Panel());
+  Run();
+  ASSERT_EQ(platform.scriptedShell->messages.size(), 1u);
+  EXPECT_EQ(plat::Cp932ToUtf8(platform.scriptedShell->messages[0]),
+            "二代目 Ｒｉｍｏｋａ|ヘルプページを開けませんでした。\n" + plat::Cp932ToUtf8(page));
+  // Without them: in the window, the page's path wrapped under the text.
+  platform.scriptedShell->systemBoxes = false;
+  Click("btHelp", launcher->Panel());
+  Run();
+  V lines = BoxLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "ヘルプページを開けませんでした。");
+  std::string path;
+  for (size_t i = 1; i < lines.size(); ++i) path += lines[i];
+  EXPECT_EQ(path, plat::Cp932ToUtf8(page));
+  EXPECT_LE(form->Box().Width(), TLauncherMessageBox::kMaxTextWidth + 24);
+  // Opened: no box.
+  platform.scriptedShell->openSucceeds = true;
+  int before = platform.scriptedShell->unavailable;
+  Click("btHelp", launcher->Panel());
+  Run();
+  EXPECT_EQ(platform.scriptedShell->unavailable, before);
+  EXPECT_EQ(platform.scriptedShell->opened.size(), 3u);
+}
+
+TEST_F(LauncherBoxTest, AFatalBitmapErrorNamesTheFileOnceAndTheRunLogKeepsItsLine) {
+  dir.Write("graphics/broken.bmp", CutBitmap());
+  const std::string file = plat::ResolvePath(GraphicsDir + "broken.bmp");
+  const std::string message = "BMPのビットイメージの読み込みに失敗しました in TK5GL2D8BitsTableEffectSurface.Load";
+  const std::string shown = message + " (" + plat::Cp932ToUtf8(file) + ")";
+  for (bool systemBoxes : {true, false}) {
+    SCOPED_TRACE(systemBoxes ? "system box" : "box in the window");
+    launcher.reset();
+    form.reset();  // shut-down of the form before
+    ResetGlobals();
+    std::remove((dir / "RIMLOG.txt").c_str());
+    platform.scriptedShell->systemBoxes = systemBoxes;
+    platform.scriptedShell->errors.clear();
+    platform.recordingDisplay->calls.clear();
+    platform.queueWindow->minimized = false;
+    form = std::make_unique<TMainForm>(platform, dir.path(), std::vector<std::string>{});
+    form->returnWhenIdle = true;
+    form->modeFactory = [&](int32_t) -> TGameClass* { return new FailingMode(GraphicsDir + "broken.bmp"); };
+    bool minimizedDuringBox = true;
+    Answer([&] {
+      minimizedDuringBox = platform.queueWindow->minimized;
+      Key(plat::VK_RETURN);
+    });
+    testing::internal::CaptureStderr();
+    form->StartGame();
+    Run();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(form->ExitCode(), 1);
+    EXPECT_TRUE(platform.queueWindow->minimized);
+    // Standard error: the message and the file, once.
+    EXPECT_EQ(err, "sidebrawl: " + shown + "\n");
+    if (systemBoxes) {
+      ASSERT_EQ(platform.scriptedShell->errors.size(), 1u);
+      EXPECT_EQ(plat::Cp932ToUtf8(platform.scriptedShell->errors[0]), "二代目 Ｒｉｍｏｋａ|" + shown);
+    } else {
+      EXPECT_TRUE(platform.scriptedShell->errors.empty());
+      // Wrapped at blanks, which the breaks drop.
+      auto solid = [](std::string t) {
+        std::erase(t, ' ');
+        return t;
+      };
+      std::string text;
+      for (const std::string& l : BoxLines()) text += l;
+      EXPECT_EQ(solid(text), solid(shown));
+      EXPECT_EQ(BoxLines()[0].rfind("BMPのビットイメージ", 0), 0u);
+      EXPECT_EQ(BoxButtons(), V{"OK"});
+      EXPECT_FALSE(minimizedDuringBox) << "the box is drawn before the window is minimised";
+      // Out of full screen into the box, which the program ends on.
+      V modes = ModeChanges();
+      ASSERT_EQ(modes.size(), 2u);
+      EXPECT_EQ(modes[0].rfind("fullscreen:", 0), 0u) << modes[0];
+      EXPECT_EQ(modes[1], BoxMode());
+    }
+    // The run log's line: time of day, a colon and the library's message.
+    int lines = 0;
+    for (const std::string& l : plat::SplitLines(plat::Cp932ToUtf8(dir.Read("RIMLOG.txt")))) {
+      if (l.find("BMP") == std::string::npos) continue;
+      ++lines;
+      ASSERT_GT(l.size(), message.size());
+      EXPECT_EQ(l.substr(l.size() - message.size() - 1), ":" + message);
+    }
+    EXPECT_EQ(lines, 1);
+    form.reset();
+  }
+}
+
+}  // namespace
