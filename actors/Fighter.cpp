@@ -7,8 +7,6 @@
 
 #include "engine/Globals.h"
 #include "platform/Arith.h"
-#include "platform/Cp932.h"
-#include "platform/Files.h"
 
 using plat::WrapAdd;
 using plat::WrapMul;
@@ -106,12 +104,10 @@ void TChara::Animate() {
   Power = AP;
 }
 
-// A fighter without its sheet is not drawn: say so once per sheet name.
+// A fighter without its sheet is not drawn: the world's image cache says so
+// once per sheet name, however many fighters draw from it.
 void TChara::ReportMissingSheet(const std::string& name) {
-  if (std::find(SheetsChecked.begin(), SheetsChecked.end(), name) != SheetsChecked.end()) return;
-  SheetsChecked.push_back(name);
-  if (!plat::FileExists(GraphicsDir + name))
-    WriteLog(plat::Cp932("ERR:ビットマップ") + name + plat::Cp932("が見つかりません"));
+  if (List != nullptr && List->Surfaces != nullptr) List->Surfaces->ReportMissing(name);
 }
 
 void TChara::Draw() {

@@ -217,7 +217,6 @@ class TChara : public TMoverEX {
   std::string BodySheet;
   std::string SecondSheet;  // set by creators, not drawn
   std::string FaceSheet;
-  std::vector<std::string> SheetsChecked;  // sheet names tested for a missing file
   int32_t ComboHits = 0;
   int32_t ComboTime = 0;
   int32_t RecoverTime = 0;

@@ -154,7 +154,7 @@ void TCustomPlayer::CheckExit() {
   if (map == nullptr || List == nullptr) return;
   const TMapFileCell cell = map->GetFileCell(FootTile.X, FootTile.Z);
   const int32_t e = cell.Exit;
-  const int32_t cellIndex = FootTile.Z * kMapColumns + FootTile.X;
+  const int32_t cellIndex = plat::WrapAdd(plat::WrapMul(FootTile.Z, kMapColumns), FootTile.X);
   if (cellIndex != FailedExitCell) FailedExitCell = -1;
   if (e < 1 || e > 7 || !map->ExitOpen(e)) return;
   if (map->Block.AreaNumber != 0 && List->EnemiesAlive != 0) return;

@@ -90,6 +90,14 @@ TK5GL2DSurface* TSurfaceList::GetSurface(const std::string& name) {
   return entries_.back().second.get();
 }
 
+void TSurfaceList::ReportMissing(const std::string& name) {
+  for (const std::string& k : missingReported_)
+    if (IsKeyOf(k, name)) return;
+  if (plat::FileExists(GraphicsDir, name)) return;
+  missingReported_.push_back(plat::UpperAscii(name));
+  WriteLog(plat::Cp932("ERR:ビットマップ") + name + plat::Cp932("が見つかりません"));
+}
+
 void TSurfaceList::FreeSurfaces() { entries_.clear(); }
 
 // ---- TSoundList ----

@@ -26,6 +26,10 @@ class TSurfaceList {
   // pixel; nullptr when the file does not exist. A bitmap that cannot be read
   // is logged once and stays cached as an empty surface.
   virtual TK5GL2DSurface* GetSurface(const std::string& name);
+  // Logs "ERR:" naming a bitmap that is not in the graphics folder, once per
+  // name (any case) for the life of the cache: every object drawing from the
+  // same missing sheet shares the one line.
+  void ReportMissing(const std::string& name);
   void FreeSurfaces();
 
   const std::vector<Entry>& Entries() const { return entries_; }
@@ -33,6 +37,7 @@ class TSurfaceList {
 
  private:
   std::vector<Entry> entries_;
+  std::vector<std::string> missingReported_;  // upper-cased names; kept by FreeSurfaces
 };
 
 // Sound effects and music. Channel 0 of GameDS carries the music, channel

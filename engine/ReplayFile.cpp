@@ -44,18 +44,30 @@ class Inflater {
     return done;
   }
 
+  // True when the stream ends here (no byte left in it) and no input follows
+  // it. Damaged data throws as Read does.
+  bool EndsHere() {
+    uint8_t extra = 0;
+    return Read(&extra, 1) == 0 && z_.avail_in == 0;
+  }
+
  private:
   z_stream z_{};
   std::string path_;
   bool ended_ = false;
 };
 
-// The file's bytes; a file larger than any replay can be is not read.
-std::vector<uint8_t> ReadReplayBytes(const std::string& path) {
+// The size of the largest file a replay can be.
+int64_t LargestReplayFile() {
   static const int64_t largest =
       int64_t(compressBound(uLong(kReplayHeaderSize + int64_t(kMaxReplayFrames) * kReplayFrameSize)));
+  return largest;
+}
+
+// The file's bytes; a file larger than any replay can be is not read.
+std::vector<uint8_t> ReadReplayBytes(const std::string& path) {
   const int64_t size = plat::FileSize(path);
-  if (size > largest) throw EReplayError("Replay file is too large: " + path);
+  if (size > LargestReplayFile()) throw EReplayError("Replay file is too large: " + path);
   return plat::ReadWholeFile(path);
 }
 
@@ -63,6 +75,35 @@ TReplayHeader ReadHeader(Inflater& in, const std::string& path) {
   uint8_t head[kReplayHeaderSize];
   if (in.Read(head, sizeof head) < sizeof head) throw EReplayError("Replay header cut short: " + path);
   return DecodeReplayHeader(head);
+}
+
+// The header and frames of one replay stream (frames kept when `frames` is
+// given); every refusal of ReadReplayFile throws.
+TReplayHeader ReadStream(Inflater& in, size_t fileSize, const std::string& path, std::vector<TReplayFrame>* frames) {
+  const TReplayHeader header = ReadHeader(in, path);
+  const int32_t count = header.FrameCount;
+  if (count < 0) throw EReplayError("Replay frame count is negative: " + path);
+  if (count > kMaxReplayFrames) throw EReplayError("Replay frame count is beyond any play: " + path);
+  const int64_t need = int64_t(kReplayHeaderSize) + int64_t(count) * kReplayFrameSize;
+  if (need > int64_t(fileSize) * kMaxInflateRatio)
+    throw EReplayError("Replay frame count is more than the file can hold: " + path);
+  if (frames != nullptr) frames->resize(size_t(count));
+  // Decoded a block at a time: no second copy of the whole frame data.
+  constexpr size_t kBlock = 4096;
+  std::vector<uint8_t> raw(std::min(size_t(count), kBlock) * kReplayFrameSize);
+  for (size_t first = 0; first < size_t(count); first += kBlock) {
+    const size_t n = std::min(size_t(count) - first, kBlock);
+    if (in.Read(raw.data(), n * kReplayFrameSize) < n * kReplayFrameSize)
+      throw EReplayError("Replay frames cut short: " + path);
+    if (frames == nullptr) continue;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* f = raw.data() + i * kReplayFrameSize;
+      TReplayFrame& fr = (*frames)[first + i];
+      std::memcpy(fr.Input.data(), f, 5);
+      fr.Step = plat::GetI32(f + 8);
+    }
+  }
+  return header;
 }
 
 }  // namespace
@@ -123,31 +164,23 @@ TReplayData ReadReplayFile(const std::string& path) {
   const std::vector<uint8_t> data = ReadReplayBytes(path);
   Inflater in(data, path);
   TReplayData r;
-  r.Header = ReadHeader(in, path);
-  const int32_t count = r.Header.FrameCount;
-  if (count < 0) throw EReplayError("Replay frame count is negative: " + path);
-  if (count > kMaxReplayFrames) throw EReplayError("Replay frame count is beyond any play: " + path);
-  const int64_t need = int64_t(kReplayHeaderSize) + int64_t(count) * kReplayFrameSize;
-  if (need > int64_t(data.size()) * kMaxInflateRatio)
-    throw EReplayError("Replay frame count is more than the file can hold: " + path);
+  r.Header = ReadStream(in, data.size(), path, &r.Frames);
   r.Header.Reserved12 = 0;
   r.Header.EndClock = 0;
-  r.Frames.resize(size_t(count));
-  // Decoded a block at a time: no second copy of the whole frame data.
-  constexpr size_t kBlock = 4096;
-  std::vector<uint8_t> raw(std::min(size_t(count), kBlock) * kReplayFrameSize);
-  for (size_t first = 0; first < size_t(count); first += kBlock) {
-    const size_t n = std::min(size_t(count) - first, kBlock);
-    if (in.Read(raw.data(), n * kReplayFrameSize) < n * kReplayFrameSize)
-      throw EReplayError("Replay frames cut short: " + path);
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t* f = raw.data() + i * kReplayFrameSize;
-      TReplayFrame& fr = r.Frames[first + i];
-      std::memcpy(fr.Input.data(), f, 5);
-      fr.Step = plat::GetI32(f + 8);
-    }
-  }
   return r;
+}
+
+bool IsWholeReplayStream(const std::vector<uint8_t>& bytes, TReplayHeader* header) {
+  if (int64_t(bytes.size()) > LargestReplayFile()) return false;
+  try {
+    Inflater in(bytes, "replay data");
+    const TReplayHeader h = ReadStream(in, bytes.size(), "replay data", nullptr);
+    if (!in.EndsHere()) return false;
+    if (header != nullptr) *header = h;
+    return true;
+  } catch (const EReplayError&) {
+    return false;
+  }
 }
 
 std::string NumberedReplayName(int32_t n) {

@@ -68,6 +68,12 @@ struct TReplayData {
 TReplayData ReadReplayFile(const std::string& path);
 // Only the header (the replay browser's need); the same errors.
 TReplayHeader ReadReplayHeader(const std::string& path);
+// True when bytes are a replay ReadReplayFile accepts and also whole: its
+// zlib stream ends right after the last frame record and no byte follows the
+// stream. The header is stored in *header then (when given). Frames are
+// checked without being kept; data the reader refuses gives false, not an
+// exception.
+bool IsWholeReplayStream(const std::vector<uint8_t>& bytes, TReplayHeader* header = nullptr);
 
 // Game levels 0..4 (the options' GameLevel) and their difficulty factors.
 constexpr int32_t kGameLevels = 5;

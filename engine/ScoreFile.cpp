@@ -5,6 +5,7 @@
 #include "engine/Utilities.h"
 #include "platform/Bytes.h"
 #include "platform/Cp932.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 
 TScoreTable DefaultScoreTable() {
@@ -62,9 +63,13 @@ TScoreTable LoadScoreTable(const std::string& path) {
     SaveScoreTable(path, t);
     return t;
   }
-  std::vector<uint8_t> d = plat::ReadWholeFile(path);
-  if (d.size() < size_t(kScoreFileSize)) {
-    WriteLog("ERR:score.dat " + std::to_string(d.size()) + " bytes");
+  // Only the table's block is read: a longer file is not loaded whole.
+  int64_t size = plat::FileSize(path);
+  std::vector<uint8_t> d(kScoreFileSize);
+  if (size >= kScoreFileSize) size = plat::ReadFileAt(path, 0, d.data(), d.size());
+  if (size < 0) throw plat::EFOpenError("Cannot open file \"" + path + "\"");
+  if (size < kScoreFileSize) {
+    WriteLog("ERR:score.dat " + std::to_string(size) + " bytes");
     return DefaultScoreTable();
   }
   return DecodeScoreTable(d.data());

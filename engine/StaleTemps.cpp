@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -47,51 +46,6 @@ bool WriterIsGone(int32_t pid) {
   return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-// Whole-stream inflation that keeps only the header: stops with false as soon
-// as the output passes what the header allows.
-bool InflateWhole(const std::vector<uint8_t>& in, uint8_t (&header)[kReplayHeaderSize], int64_t& total) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = uInt(in.size());
-  uint8_t buf[65536];
-  total = 0;
-  int64_t need = -1;  // known once the header is in
-  int rc = Z_OK;
-  bool ok = true;
-  while (rc != Z_STREAM_END) {
-    z.next_out = buf;
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) {
-      ok = false;  // damaged, or cut short
-      break;
-    }
-    const size_t got = sizeof buf - z.avail_out;
-    for (size_t i = 0; i < got && total + int64_t(i) < kReplayHeaderSize; ++i) header[total + int64_t(i)] = buf[i];
-    total += int64_t(got);
-    if (need < 0 && total >= kReplayHeaderSize) {
-      const TReplayHeader h = DecodeReplayHeader(header);
-      if (h.Version != uint32_t(ReplayVersion) || h.FrameCount < 0) {
-        ok = false;
-        break;
-      }
-      need = int64_t(kReplayHeaderSize) + int64_t(h.FrameCount) * kReplayFrameSize;
-    }
-    if (need >= 0 && total > need) {
-      ok = false;
-      break;
-    }
-    if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
-      ok = false;  // the input ends inside the stream
-      break;
-    }
-  }
-  const bool trailing = z.avail_in != 0;
-  inflateEnd(&z);
-  return ok && rc == Z_STREAM_END && !trailing && need >= 0 && total == need;
-}
-
 struct Folder {
   std::string dir;
   std::function<bool(const std::string& upperName)> writes;  // a file the game writes there
@@ -112,9 +66,8 @@ bool SplitTempName(const std::string& file, std::string& name, int32_t& pid) {
 }
 
 bool IsCompleteReplay(const std::vector<uint8_t>& bytes) {
-  uint8_t header[kReplayHeaderSize] = {};
-  int64_t total = 0;
-  return InflateWhole(bytes, header, total);
+  TReplayHeader header;
+  return IsWholeReplayStream(bytes, &header) && header.Version == uint32_t(ReplayVersion);
 }
 
 TStaleTemps RemoveStaleTemporaries(const std::string& optionsFile) {

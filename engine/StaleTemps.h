@@ -13,8 +13,9 @@
 bool SplitTempName(const std::string& file, std::string& name, int32_t& pid);
 
 // True when bytes are one whole zlib stream that holds a replay header of
-// ReplayVersion with a FrameCount of 0 or more and exactly that many frame
-// records after it, and nothing follows the stream.
+// ReplayVersion with a FrameCount of 0 to kMaxReplayFrames and exactly that
+// many frame records after it, and nothing follows the stream: a replay
+// ReadReplayFile reads (IsWholeReplayStream).
 bool IsCompleteReplay(const std::vector<uint8_t>& bytes);
 
 struct TStaleTemps {

@@ -72,6 +72,12 @@ int32_t VkFromScancode(SDL_Scancode sc) {
   return 0;
 }
 
+int32_t VkFromKeysym(const SDL_Keysym& key) {
+  // Letters follow the keyboard layout, as the system's key codes do.
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return int32_t('A' + (key.sym - SDLK_a));
+  return VkFromScancode(key.scancode);
+}
+
 int ScancodesForVk(int32_t vk, SDL_Scancode out[2]) {
   int n = 0;
   for (const KeyMapping& m : kTable)

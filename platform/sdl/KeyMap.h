@@ -23,6 +23,11 @@ struct KeyMapping {
 std::span<const KeyMapping> KeyTable();
 // Virtual-key code of a physical key; 0 when unmapped.
 int32_t VkFromScancode(SDL_Scancode sc);
+// Virtual-key code of a key event: letters by the keyboard layout (the key's
+// symbol), every other key by its position (VkFromScancode); 0 when unmapped.
+// The window's key events and the input's key-press latch both use it, so a
+// key has one code in both.
+int32_t VkFromKeysym(const SDL_Keysym& key);
 // The physical keys that stand for vk (at most 2); returns the count.
 int ScancodesForVk(int32_t vk, SDL_Scancode out[2]);
 

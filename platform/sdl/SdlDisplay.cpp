@@ -136,7 +136,8 @@ void ConvertIndices(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t
 }
 
 SdlDisplay::SdlDisplay(SdlContext& ctx) : ctx_(ctx) {
-  // The display's own entry 255 (and the rest until the game loads its palette).
+  // Shown only until the first frame is copied in: every frame's colour table
+  // then sets all 256 entries (UpdatePalette sets 0..254).
   palette_[255] = PaletteEntry{255, 255, 255, 0};
   ctx_.display = this;
   SDL_RendererInfo info;
@@ -398,11 +399,7 @@ bool SdlWindow::Translate(const SDL_Event& ev, WindowEvent& out) {
       }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      int32_t vk = 0;
-      SDL_Keycode key = ev.key.keysym.sym;
-      // Letters follow the keyboard layout, as the system's key codes do.
-      if (key >= SDLK_a && key <= SDLK_z) vk = int32_t('A' + (key - SDLK_a));
-      else vk = VkFromScancode(ev.key.keysym.scancode);
+      const int32_t vk = VkFromKeysym(ev.key.keysym);
       if (vk == 0) return false;
       out.type = ev.type == SDL_KEYDOWN ? WindowEvent::KeyDown : WindowEvent::KeyUp;
       out.vk = vk;

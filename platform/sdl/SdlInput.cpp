@@ -24,9 +24,7 @@ SdlInput::~SdlInput() {
 int SDLCALL SdlInput::WatchEvent(void* self, SDL_Event* ev) {
   if (ev->type == SDL_KEYDOWN && !ev->key.repeat) {
     // The same code as the window's key events give.
-    SDL_Keycode key = ev->key.keysym.sym;
-    int32_t vk = key >= SDLK_a && key <= SDLK_z ? int32_t('A' + (key - SDLK_a)) : VkFromScancode(ev->key.keysym.scancode);
-    static_cast<SdlInput*>(self)->KeyPressed(vk);
+    static_cast<SdlInput*>(self)->KeyPressed(VkFromKeysym(ev->key.keysym));
   }
   return 1;
 }

@@ -42,8 +42,8 @@ TEST_F(MissingSheetTest, OneErrLineNamesEachMissingSheetOfAFighter) {
       {"both sheets there", "SP05.BMP", "FACE_S.BMP", V{}},
       {"body sheet missing", "SP07.BMP", "FACE_S.BMP", V{"ERR:ビットマップSP07.BMPが見つかりません"}},
       {"face sheet missing", "SP05.BMP", "NOFACE.BMP", V{"ERR:ビットマップNOFACE.BMPが見つかりません"}},
-      {"both missing", "SP09.BMP", "NOFACE.BMP",
-       V{"ERR:ビットマップSP09.BMPが見つかりません", "ERR:ビットマップNOFACE.BMPが見つかりません"}},
+      {"both missing", "SP09.BMP", "NOFACE2.BMP",
+       V{"ERR:ビットマップSP09.BMPが見つかりません", "ERR:ビットマップNOFACE2.BMPが見つかりません"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,6 +70,25 @@ TEST_F(MissingSheetTest, ASheetChangedToAnotherMissingFileIsNamedToo) {
   f->Draw();
   EXPECT_EQ(ErrLines(), (std::vector<std::string>{"ERR:ビットマップSP03.BMPが見つかりません",
                                                   "ERR:ビットマップSP_BN.BMPが見つかりません"}));
+}
+
+TEST_F(MissingSheetTest, FightersSharingAMissingSheetLogOneLine) {
+  LogChara* a = AddChara(100, 0, 50);
+  LogChara* b = AddChara(140, 0, 50);
+  a->BodySheet = "SP07.BMP";
+  b->BodySheet = "sp07.bmp";  // the same file, spelt another way
+  for (int frame = 0; frame < 3; ++frame) {
+    a->Draw();
+    b->Draw();
+  }
+  // One spawned later, after the first ones are gone.
+  a->Dead = true;
+  b->Dead = true;
+  Step(16);
+  LogChara* c = AddChara(100, 0, 50);
+  c->BodySheet = "SP07.BMP";
+  c->Draw();
+  EXPECT_EQ(ErrLines(), (std::vector<std::string>{"ERR:ビットマップSP07.BMPが見つかりません"}));
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ class RecordingPlayer : public TTATPlayer {
   struct Call {
     std::string action;
     int32_t skill = -1;
-    Seq poses;
+    Seq poses{};
     int32_t attr = -1;
     bool operator==(const Call&) const = default;
   };

@@ -297,6 +297,15 @@ TEST_F(ExitTest, ExitWhoseTargetVanishedIsLoggedOncePerEntry) {
   EXPECT_NE(log.find(line), std::string::npos);
 }
 
+// A foot tile far outside the map (a damaged replay's start point) is no
+// exit and does not overflow the cell number.
+TEST_F(ExitTest, FootTileFarOutsideTheMapIsNoExit) {
+  p->CompleteArea();
+  Place(300, 0, -61496);
+  Frame(Keys({}));
+  EXPECT_EQ(w->Map->MapName, "a.map");
+}
+
 TEST_F(ExitTest, MissingMapIsLoggedAndNothingChanges) {
   const TPos3 before = p->Pos;
   p->GoToMap("nowhere", 1);

@@ -1,5 +1,6 @@
 // The high-score table: default file, ranking and insertion order, damaged files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/ScoreFile.h"
 #include "engine/Globals.h"
@@ -65,6 +66,14 @@ TEST(ScoreFile, ALongerFileIsReadForItsFirst3072Bytes) {
   SaveScoreTable(d / "score.dat", t);
   EXPECT_EQ(d.Read("score.dat"), RawTableWithFirstEntry());
   EXPECT_FALSE(d.Exists("score.dat.bad"));
+
+  // A damaged file far larger than memory (sparse, 4 TiB): still only its
+  // table is read.
+  ASSERT_EQ(::truncate((d / "score.dat").c_str(), off_t(1) << 42), 0);
+  t = LoadScoreTable(d / "score.dat");
+  EXPECT_EQ(t[0].Score, 123456);
+  EXPECT_EQ(t[1].Score, 0);
+  EXPECT_EQ(d.Read("RIMLOG.txt").find("ERR:"), std::string::npos);
 }
 
 TEST(ScoreFile, AShortFileGivesTheDefaultsAndIsKeptAsideBeforeTheNextWrite) {

@@ -51,6 +51,17 @@ std::vector<uint8_t> Deflate(const std::string& raw) {
 
 std::string Str(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
+// The longest play a replay holds is 1,200,000 frames (twice the stage's time
+// limit at one frame a millisecond).
+constexpr int32_t kLongestPlay = 1200000;
+
+// A whole replay of one frame more than any play: a complete stream the
+// reader refuses.
+const std::vector<uint8_t>& TooLongReplay() {
+  static const std::vector<uint8_t> bytes = Deflate(RawReplay(103, kLongestPlay + 1, kLongestPlay + 1));
+  return bytes;
+}
+
 TEST(StaleTemps, TemporaryNames) {
   struct Case {
     const char* file;
@@ -84,6 +95,7 @@ TEST(StaleTemps, ACompleteReplayIsOneWholeStreamOfItsFrames) {
   const std::vector<uint8_t> whole = Deflate(RawReplay(103, 2, 2));
   EXPECT_TRUE(IsCompleteReplay(whole));
   EXPECT_TRUE(IsCompleteReplay(Deflate(RawReplay(103, 0, 0))));
+  EXPECT_TRUE(IsCompleteReplay(Deflate(RawReplay(103, kLongestPlay, kLongestPlay))));
 
   std::vector<uint8_t> cut1(whole.begin(), whole.end() - 1);        // the checksum's last byte
   std::vector<uint8_t> half(whole.begin(), whole.begin() + whole.size() / 2);
@@ -100,6 +112,7 @@ TEST(StaleTemps, ACompleteReplayIsOneWholeStreamOfItsFrames) {
       {"fewer frames than counted", Deflate(RawReplay(103, 3, 2))},
       {"more frames than counted", Deflate(RawReplay(103, 1, 2))},
       {"negative count", Deflate(RawReplay(103, -1, 0))},
+      {"more frames than any play, all there", TooLongReplay()},
       {"header cut short", Deflate(RawReplay(103, 0, 0).substr(0, 100))},
       {"not zlib data", std::vector<uint8_t>(64, 0x55)},
       {"empty", {}},
@@ -126,6 +139,7 @@ TEST(StaleTemps, StartUpRemovesTheGameTemporariesAndKeepsACompleteReplay) {
   d.Write("save/RE_000.rec", "an earlier replay");
   d.Write("save/RE_000.rec.tmp" + gone, replay);      // complete: kept
   d.Write("save/RE_005.rec.tmp" + gone, replay.substr(0, replay.size() - 3));  // cut short
+  d.Write("save/RE_006.rec.tmp" + gone, TooLongReplay());  // whole, but no replay can be that long
   d.Write("save/snap3.bmp.tmp" + gone, "BM");
   d.Write("graphics/SP05.bmp.Effect.tmp" + gone, "cache");
   d.Write("graphics/SP05.bmp.Palette.tmp" + gone, "cache");
@@ -139,13 +153,14 @@ TEST(StaleTemps, StartUpRemovesTheGameTemporariesAndKeepsACompleteReplay) {
   for (const std::string& f :
        {"keycfg.ini.tmp" + gone, "other/score.dat.tmp" + gone, "other/SCORE.DAT.tmp" + self,
         "other/score.dat.bad.tmp" + gone, "save/RE_000.rec.tmp" + gone, "save/RE_005.rec.tmp" + gone,
+        "save/RE_006.rec.tmp" + gone,
         "save/snap3.bmp.tmp" + gone, "graphics/SP05.bmp.Effect.tmp" + gone, "graphics/SP05.bmp.Palette.tmp" + gone})
     EXPECT_FALSE(d.Exists(f)) << f;
   for (const std::string& f :
        {"keycfg.ini.tmp" + live, "other/notes.txt.tmp" + gone, "graphics/SP05.bmp.tmp" + gone})
     EXPECT_TRUE(d.Exists(f)) << f;
-  EXPECT_FALSE(d.Exists("save/RE_002.rec"));  // the cut replay is not kept
-  EXPECT_EQ(r.Removed.size(), 9u);
+  EXPECT_FALSE(d.Exists("save/RE_002.rec"));  // the cut and the too long replays are not kept
+  EXPECT_EQ(r.Removed.size(), 10u);
   const std::string log = d.Read(kRunLog);
   EXPECT_NE(log.find("RE_000.rec.tmp" + gone), std::string::npos);
   EXPECT_NE(log.find("RE_001.rec"), std::string::npos);

@@ -79,12 +79,18 @@ struct OpenWorld {
     w->Clear();
     w->MessageBox->Reset();
     w->SpawnLines.clear();
-    w->Used = std::make_unique<TUsedList>();
+    w->Used->Clear();
     w->EnemiesToAppear = w->EnemiesSpawned = w->EnemiesAlive = w->EnemiesDefeated = 0;
     w->PlayerCount = 0;
     w->SetTime(0);
     w->SeedRandom(0);
     w->FixedDelta = true;
+    // What the headless components recorded (else kept from run to run).
+    worldfx::WorldEnv& env = Env();
+    env.Display().calls.clear();
+    env.Text().drawn.clear();
+    env.hp.recordingSound->loaded.clear();
+    for (auto& ch : env.hp.recordingSound->channels) ch.log.clear();
   }
   void Step(int32_t delta, bool draw) {
     w->SetDelta(delta);

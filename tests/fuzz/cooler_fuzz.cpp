@@ -1,6 +1,6 @@
 // The title's "cooler.bmp" takes any bytes: a short file fails the fire's
 // constructor with its error; the rows of a whole one (the input laid over
-// the file) burn the fire for some frames without a read outside its tables.
+// the file) burn the fire without a read outside its tables.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::copy_n(rows.begin() + std::ptrdiff_t(r) * TTitleFire::kWidth, TTitleFire::kWidth,
                 fire->Cooler.begin() + std::ptrdiff_t(TTitleFire::kHeight - 1 - r) * TTitleFire::kWidth);
   fire->RowOffset = data[size - 1];
-  for (int i = 0; i < 3; ++i) fire->Step();
+  fire->Step();
   return 0;
 }

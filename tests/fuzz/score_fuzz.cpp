@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world.w->AddMover(new TRankingView2(world.w.get()));
   world.Step(40, false);
   world.Step(40, true);
-  // Finishing writes the file (synced to disk, which is slow): some runs only.
-  if (size % 16 == 0) {
+  // Finishing writes the file (synced to disk, which is slow): only in runs
+  // whose name starts with the end glyph.
+  if (name[0] == 47) {
     entry->Finish();
     world.Step(40, true);
   }

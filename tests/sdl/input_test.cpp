@@ -125,6 +125,52 @@ TEST_F(SdlInputTest, AKeyTappedBetweenTwoPollsIsHeldAtTheNextAndReleasedAtTheOne
   EXPECT_TRUE(releasedAfter) << "and as released at the poll after";
 }
 
+// Key events as another keyboard layout sends them (letters moved, the digit
+// row shifted): the window's event and the key-press latch give one code, the
+// letter by its symbol, any other key by its position.
+TEST_F(SdlInputTest, AKeyEventHasOneCodeInTheWindowAndInTheLatch) {
+  input->SetActiveOnly(false);  // the latch alone, focused or not
+  struct Case {
+    SDL_Keycode sym;
+    SDL_Scancode scancode;
+    int32_t vk;
+  } cases[] = {
+      {SDLK_a, SDL_SCANCODE_Q, 'A'},           // AZERTY: "a" where QWERTY has Q
+      {SDLK_q, SDL_SCANCODE_A, 'Q'},
+      {SDLK_AMPERSAND, SDL_SCANCODE_1, '1'},   // AZERTY's unshifted 1 key
+      {SDLK_KP_1, SDL_SCANCODE_KP_1, 97},      // numeric pad 1
+      {SDLK_RETURN, SDL_SCANCODE_KP_ENTER, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vk);
+    input->SetKeyAssign(IsButton(3), 2, c.vk);
+    Pump();
+    input->Update();
+    ASSERT_FALSE(StateOn(input->States(), IsButton(3)));
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+      SDL_Event ev{};
+      ev.type = type;
+      ev.key.windowID = SDL_GetWindowID(window);
+      ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      ev.key.keysym.sym = c.sym;
+      ev.key.keysym.scancode = c.scancode;
+      ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    }
+    // (Keys other test programs send on the same server are left out.)
+    bool down = false, up = false;
+    Pump([&](const WindowEvent& e) {
+      if (e.vk != c.vk) return;
+      if (e.type == WindowEvent::KeyDown) down = true;
+      if (e.type == WindowEvent::KeyUp) up = true;
+    });
+    EXPECT_TRUE(down && up) << "the window's key events";
+    input->Update();
+    EXPECT_TRUE(StateOn(input->States(), IsButton(3))) << "the latched press";
+    input->Update();
+    EXPECT_FALSE(StateOn(input->States(), IsButton(3)));
+  }
+}
+
 // A virtual game pad with SDL's standard controller layout.
 struct Pad {
   int index = -1;
