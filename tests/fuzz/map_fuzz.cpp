@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ std::string Folder() {
   static std::string dir = [] {
     char tmpl[] = "/tmp/sb_map_fuzz_XXXXXX";
     std::string d = ::mkdtemp(tmpl);
+    // Removed when the run ends.
+    static const struct Remove {
+      std::string path;
+      ~Remove() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+      }
+    } remove{d};
     d += '/';
     SetFolders(d);
     plat::CreateDirectory(MapDir);
