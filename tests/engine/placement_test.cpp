@@ -115,8 +115,8 @@ TEST_F(PlacementTest, HazardKindsGoThroughTheFactory) {
   EXPECT_NE(env.RunLog().find(plat::Cp932("配置の種類68")), std::string::npos);
 }
 
-TEST_F(PlacementTest, CompilerAsTheGameMakesItBuildsTheBombs) {
-  TObjectCompiler game(w.get());  // the player's: no factory given
+TEST_F(PlacementTest, HazardKindsMakeTheGamesBombsByDefault) {
+  TObjectCompiler game(w.get());  // no factory given: CreateHazard, as the player passes
   game.CompileFile(WriteMap("b.map", {{67, "a", 1, 0, 2}, {68, "b", 3, 0, 4}, {69, "c", 5, 0, 6}, {70, "d", 7, 0, 8}}));
   ASSERT_EQ(w->Count(), 4);
   const bool two[] = {false, true, false, false};
