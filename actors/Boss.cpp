@@ -41,7 +41,7 @@ void TBoss1::OnKnockedOut() {
 void TBoss1::BeforeFree() {
   if (HP <= 0 && Dead && KOAreaNumber > 0 && CurrentGame != nullptr) {
     CurrentGame->StageCleared = true;
-    if (Target != nullptr && EnemyHooks().BeginScoreTally) EnemyHooks().BeginScoreTally(*Target);
+    if (Target != nullptr) Target->BeginScoreTally();
   }
   TZako1::BeforeFree();
 }

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "engine/MessageWindow.h"
-#include "actors/Player.h"
 #include "engine/Globals.h"
 #include "platform/Arith.h"
 #include "platform/Bytes.h"
@@ -272,36 +271,12 @@ const std::vector<int32_t>& ComboOf(int32_t code) {
 
 // ---- Player access ----
 
-namespace {
-
-TEnemyHooks DefaultHooks() {
-  TEnemyHooks h;
-  h.IsPlayer = [](const TMover& m) { return dynamic_cast<const TCustomPlayer*>(&m) != nullptr; };
-  h.CountKill = [](TChara& c) {
-    if (auto* p = dynamic_cast<TCustomPlayer*>(&c)) p->Kills = WrapAdd(p->Kills, 1);
-  };
-  h.BeginScoreTally = [](TChara& c) {
-    if (auto* p = dynamic_cast<TCustomPlayer*>(&c)) p->BeginScoreTally();
-  };
-  return h;
-}
-
-}  // namespace
-
-TEnemyHooks& EnemyHooks() {
-  static TEnemyHooks hooks = DefaultHooks();
-  return hooks;
-}
-
-void ResetEnemyHooks() { EnemyHooks() = DefaultHooks(); }
-
 TChara* FindLivePlayer(TMoverList* list) {
   if (list == nullptr) return nullptr;
-  const TEnemyHooks& h = EnemyHooks();
   for (TMover* m : list->Items) {
-    if (m == nullptr || !h.IsPlayer || !h.IsPlayer(*m)) continue;
     TChara* c = dynamic_cast<TChara*>(m);
-    if (c == nullptr || c->HP < 1 || c->Dead) return nullptr;
+    if (c == nullptr || !c->IsPlayer()) continue;
+    if (c->HP < 1 || c->Dead) return nullptr;
     return c;
   }
   return nullptr;
@@ -647,7 +622,7 @@ void TEnemy::EscapeDodge(int32_t dir) { BackDodge(dir); }
 void TEnemy::RecordDefeat(int32_t flag) {
   if (Target != nullptr) {
     Target->Exp = WrapAdd(Target->Exp, Exp);
-    if (EnemyHooks().CountKill) EnemyHooks().CountKill(*Target);
+    Target->CountKill();
   }
   if (List == nullptr) return;
   List->EnemiesAlive = WrapSub(List->EnemiesAlive, 1);

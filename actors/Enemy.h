@@ -8,13 +8,12 @@
 // spawned enemy. The decisions (think, navigate, attack, react) are virtual
 // operations supplied by TZako1 and TBoss1.
 //
-// The enemies hold the player as a TChara: the player is found, its kill
-// count raised and its score tally begun through TEnemyHooks (by default the
-// world's TCustomPlayer; tests put stand-ins in its place).
+// The enemies hold the player as a TChara: the fighter that answers IsPlayer
+// is found, and its CountKill and BeginScoreTally are called (the player
+// class overrides them; tests put stand-ins in its place).
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,21 +155,6 @@ TAttackCode ActionOf(int32_t code);
 // The elements of combo code 256..305 (empty for any other code).
 const std::vector<int32_t>& ComboOf(int32_t code);
 
-// ---- Player access ----
-
-struct TEnemyHooks {
-  // The object is the player (default: a TCustomPlayer).
-  std::function<bool(const TMover&)> IsPlayer;
-  // The player's kill count += 1.
-  std::function<void(TChara&)> CountKill;
-  // Starts the score tally for the player.
-  std::function<void(TChara&)> BeginScoreTally;
-};
-// The hooks in use.
-TEnemyHooks& EnemyHooks();
-// Back to the defaults.
-void ResetEnemyHooks();
-
 // ---- The enemy ----
 
 // Colours of the life-bar layers, index 1..12 (index 0 unused).
@@ -292,6 +276,6 @@ class TEnemyManager : public TMover {
   void MoverFreed(TMover* gone) override;
 };
 
-// The first player object of the world (by EnemyHooks().IsPlayer), or null
+// The first player object of the world (a fighter whose IsPlayer is true), or null
 // when there is none or it has HP below 1 or is dead.
 TChara* FindLivePlayer(TMoverList* list);

@@ -86,6 +86,8 @@ class TChara : public TMoverEX {
   void BeforeMove() override;
   // Clears Thrower when the character holding this one is freed.
   void MoverFreed(TMover* gone) override;
+  // Sets bombs off.
+  bool IsFighter() const override { return true; }
 
   // ---- Operations added by the character ----
 
@@ -142,6 +144,11 @@ class TChara : public TMoverEX {
   // Refreshes DirX and DirZ from input before a neutral action is chosen.
   virtual void PollDirection() {}
   virtual void Burst() {}
+  // What the enemies ask of the fighter they go for; the player class
+  // answers: it is the player, it counts the kills, it runs the score tally.
+  virtual bool IsPlayer() const { return false; }
+  virtual void CountKill() {}
+  virtual void BeginScoreTally() {}
 
   // ---- Non-virtual operations ----
 

@@ -4,9 +4,7 @@
 
 #include "actors/Fighter.h"
 #include "actors/DamageNumbers.h"
-#include "engine/Hazards.h"
 #include "engine/Effects.h"
-#include "engine/PlacementCompiler.h"
 #include "engine/Food.h"
 #include "platform/Arith.h"
 
@@ -30,16 +28,6 @@ TPos3 Jitter(TMoverList* list, const TPos3& p) {
   const int32_t rz = list->Random(8);
   return TPos3{WrapSub(WrapAdd(p.X, rx), 8), p.Y, WrapSub(WrapAdd(WrapAdd(p.Z, p.Y), rz), 4)};
 }
-
-bool IsChara(const TMover* m) { return dynamic_cast<const TChara*>(m) != nullptr; }
-
-// Fighters set bombs off, and map placements of the hazard kinds make bombs,
-// wherever characters exist.
-const bool kHazardsRegistered = [] {
-  TBomb::IsFighter = IsChara;
-  TObjectCompiler::HazardFactory = CreateHazard;
-  return true;
-}();
 
 }  // namespace
 

@@ -101,7 +101,7 @@ TCustomPlayer::TCustomPlayer(TMoverList* list) : TChara(list) {
   }
   SaveRecord.SavedMap.clear();
   Keys = std::make_unique<TKeyManager>(GameDI);
-  Compiler = std::make_unique<TObjectCompiler>(list);
+  Compiler = std::make_unique<TObjectCompiler>(list, CreateHazard);  // the map's bombs and fire traps
   Name = plat::Cp932("プレーヤー");
   SetupCharacter(SelectedChara);
   Kills = 0;

@@ -62,6 +62,12 @@ class TCustomPlayer : public TChara {
   // Unbinds the panel; OnDeath, player count and log line when HP < 1.
   void BeforeFree() override;
   void MoverFreed(TMover* gone) override;
+  // What the enemies ask of the player.
+  bool IsPlayer() const override { return true; }
+  // Kills += 1.
+  void CountKill() override;
+  // Creates the score tally with (Score, TimeBonus, BonusPoints).
+  void BeginScoreTally() override;
 
   // ---- Operations added by the player ----
   virtual void OnDeath() {}
@@ -105,8 +111,6 @@ class TCustomPlayer : public TChara {
   void TimeOver();
   int32_t TimeBonus() const;
   int32_t BonusPoints() const { return 0; }
-  // Creates the score tally with (Score, TimeBonus, BonusPoints).
-  void BeginScoreTally();
 
   // Fades the palette to black over ms and ends the current mode.
   void EndMode(int32_t fadeMs);

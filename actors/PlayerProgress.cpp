@@ -138,6 +138,8 @@ void TNormalPlayer::StageClear() {
   BeginScoreTally();
 }
 
+void TCustomPlayer::CountKill() { Kills = WrapAdd(Kills, 1); }
+
 void TCustomPlayer::BeginScoreTally() {
   if (List == nullptr) return;
   TPointManager* tally = new TPointManager(List);

@@ -11,8 +11,6 @@
 using plat::WrapAdd;
 using plat::WrapSub;
 
-TFighterTest TBomb::IsFighter = nullptr;
-
 TPos3 FootPoint(const TMover& m) {
   return TPos3{WrapAdd(m.Pos.X, plat::Shr(m.Width, 1)), m.Pos.Y, WrapAdd(m.Pos.Z, m.Height)};
 }
@@ -65,7 +63,7 @@ bool TBomb::HitTest(TMover* target) {
 }
 
 void TBomb::HitTarget(TMover* target) {
-  if (target == nullptr || IsFighter == nullptr || !IsFighter(target)) return;
+  if (target == nullptr || !target->IsFighter()) return;
   Explode();
   if (OneShot) Dead = true;
   if (List != nullptr) List->PlaySound(SoundName, false);

@@ -14,10 +14,6 @@ constexpr int32_t kBlastReach = 48;   // px between foot points within which a b
 // Foot point of an object: (X + Width shr 1, Y, Z + Height), px.
 TPos3 FootPoint(const TMover& m);
 
-// Which objects set a bomb off (the fighting characters register theirs);
-// without one nothing does.
-using TFighterTest = bool (*)(const TMover* m);
-
 class TBomb : public TMover {
  public:
   // "OBJECTS.bmp", still; attacking only (not solid, not vulnerable, no map
@@ -27,7 +23,8 @@ class TBomb : public TMover {
   // The object update; then, once more than RearmTime ms passed since the
   // last trigger or re-arm, the hit list is cleared.
   void Update() override;
-  // Only a fighter sets the bomb off: Explode, gone when one-shot, sound.
+  // Only a fighter (IsFighter) sets the bomb off: Explode, gone when
+  // one-shot, sound.
   void HitTarget(TMover* target) override;
   // A solid target whose foot point lies within (W + H + D) div 3 px.
   bool HitTest(TMover* target) override;
@@ -37,8 +34,6 @@ class TBomb : public TMover {
   int32_t RearmTime = 1000;
   bool OneShot = true;
   std::string SoundName;
-
-  static TFighterTest IsFighter;
 };
 
 // Releases an explosion and is gone.

@@ -10,11 +10,9 @@
 #include "engine/Scenery.h"
 #include "platform/Cp932.h"
 
-THazardFactory TObjectCompiler::HazardFactory = nullptr;
-
 bool IsHazardKind(int32_t kind) { return kind >= 67 && kind <= 70; }
 
-TMover* CreateMapObject(TMoverList* list, int32_t kind) {
+TMover* CreateMapObject(TMoverList* list, int32_t kind, THazardFactory hazards) {
   switch (kind) {
     case 3:
     case 4:
@@ -91,7 +89,7 @@ TMover* CreateMapObject(TMoverList* list, int32_t kind) {
     case 68:
     case 69:
     case 70:
-      return TObjectCompiler::HazardFactory != nullptr ? TObjectCompiler::HazardFactory(list, kind) : nullptr;
+      return hazards != nullptr ? hazards(list, kind) : nullptr;
     default:  // 0..2, 34..40, 50..59, 61..63 and every kind outside 0..70
       return new TJihan(list);
   }
@@ -139,9 +137,9 @@ void TObjectCompiler::CreateObjects() {
   for (int32_t i = 0; i < Records.Count(); ++i) {
     const TMapObjectRec rec = Records.Record(i);
     if (IsUsed(rec.Name)) continue;
-    TMover* m = CreateMapObject(List, rec.Kind);
+    TMover* m = CreateMapObject(List, rec.Kind, Hazards);
     if (m == nullptr) {
-      // Hazards are made only through HazardFactory.
+      // A hazard kind the factory does not make (or without a factory).
       char kind[16];
       std::snprintf(kind, sizeof kind, "%d", int(rec.Kind));
       WriteLog(plat::Cp932("配置の種類") + kind + plat::Cp932("は作れないので飛ばしました:") + rec.Name);

@@ -7,24 +7,28 @@
 #include <string>
 
 #include "engine/DataFileList.h"
+#include "engine/Hazards.h"
 #include "engine/World.h"
 #include "platform/Bytes.h"
 
 // Makes the hazard of a placement kind (67..70, bombs and fire traps) in the
-// world, not yet added; nullptr skips the placement.
+// world, not yet added; nullptr skips the placement. The game's is
+// CreateHazard; a null factory makes no hazards.
 using THazardFactory = TMover* (*)(TMoverList* list, int32_t kind);
 
 // The object of a placement kind, not yet added to the world: structures and
 // food by the kind table, every kind outside it a vending machine. The hazard
-// kinds go through HazardFactory; without one (or when it gives nothing) the
-// result is nullptr.
-TMover* CreateMapObject(TMoverList* list, int32_t kind);
+// kinds go through hazards; without one (or when it gives nothing) the result
+// is nullptr.
+TMover* CreateMapObject(TMoverList* list, int32_t kind, THazardFactory hazards = CreateHazard);
 // Placement kinds of the hazards.
 bool IsHazardKind(int32_t kind);
 
 class TObjectCompiler {
  public:
-  explicit TObjectCompiler(TMoverList* list) : List(list) {}
+  // The hazard placements are made by hazards (the game's bombs unless a
+  // caller gives another factory, or nullptr for none).
+  explicit TObjectCompiler(TMoverList* list, THazardFactory hazards = CreateHazard) : List(list), Hazards(hazards) {}
   TObjectCompiler(const TObjectCompiler&) = delete;
   TObjectCompiler& operator=(const TObjectCompiler&) = delete;
 
@@ -45,9 +49,7 @@ class TObjectCompiler {
 
   TDataFileList Records;
   TMoverList* List = nullptr;  // not owned
-
-  // Hook for the hazard kinds; nullptr until hazards are registered.
-  static THazardFactory HazardFactory;
+  THazardFactory Hazards = nullptr;
 
  private:
   void CreateObjects();

@@ -113,6 +113,9 @@ class TMover {
   // Platform when they point at it; subclasses that hold other references to
   // objects clear them too (calling this base).
   virtual void MoverFreed(TMover* gone);
+  // A fighting character (the one kind of object that sets bombs off); the
+  // fighter class answers true.
+  virtual bool IsFighter() const { return false; }
 
   // ---- Non-virtual operations ----
 

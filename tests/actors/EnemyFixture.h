@@ -1,6 +1,6 @@
 // A headless world on an open floor with a stand-in player (a fighting
-// character named like the player that logs the notices it gets) and helpers
-// to add enemies.
+// character that answers IsPlayer, logs the notices and score tallies it gets
+// and counts the kills and tallies) and helpers to add enemies.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -23,7 +23,15 @@ class StubPlayer : public TChara {
   void Notify(int32_t kind, int32_t value) override {
     if (Out != nullptr) Out->push_back("N" + std::to_string(kind) + ":" + std::to_string(value));
   }
+  bool IsPlayer() const override { return true; }
+  void CountKill() override { ++Kills; }
+  void BeginScoreTally() override {
+    ++Tallies;
+    if (Out != nullptr) Out->push_back("Tally");
+  }
   Log* Out;
+  int Kills = 0;
+  int Tallies = 0;
 };
 
 class EnemyTest : public ::testing::Test {
@@ -31,13 +39,10 @@ class EnemyTest : public ::testing::Test {
   EnemyTest() {
     for (auto& r : PoseDrawTable) r.fill(0);
     for (auto& r : PoseHitTable) r.fill(0);
-    ResetEnemyHooks();
-    EnemyHooks().IsPlayer = [](const TMover& m) { return dynamic_cast<const StubPlayer*>(&m) != nullptr; };
     LevelFactor = 1.0f;
     BuildSinTables();
   }
   ~EnemyTest() override {
-    ResetEnemyHooks();
     for (auto& r : PoseDrawTable) r.fill(0);
     for (auto& r : PoseHitTable) r.fill(0);
   }

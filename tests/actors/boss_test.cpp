@@ -2,6 +2,8 @@
 // special on recovery, the defeat text and the stage clear.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "actors/Boss.h"
 #include "actors/ScoreTally.h"
 #include "engine/MessageWindow.h"
@@ -103,11 +105,6 @@ TEST_F(Boss, SpecialOnRecovery) {
 }
 
 TEST_F(Boss, DefeatTextAndStageClear) {
-  int tallies = 0;
-  EnemyHooks().BeginScoreTally = [&](TChara& c) {
-    EXPECT_EQ(&c, player);
-    ++tallies;
-  };
   env.dir.Write("enemy/end.txt", plat::Cp932("まいった\r\nおぼえてろ\r\n"));
   w->Map->Block.AreaNumber = 1;
   b->DefeatFile = "end.txt";
@@ -123,12 +120,10 @@ TEST_F(Boss, DefeatTextAndStageClear) {
   b->Dead = true;
   Step(16);
   EXPECT_TRUE(game.StageCleared);
-  EXPECT_EQ(tallies, 1);
+  EXPECT_EQ(player->Tallies, 1);
 }
 
 TEST_F(Boss, OrdinaryDefeatAndTeardown) {
-  int tallies = 0;
-  EnemyHooks().BeginScoreTally = [&](TChara&) { ++tallies; };
   b->DefeatFile = "../text/none.txt";
   b->HP = 0;
   Step(16);  // area 0: an ordinary defeat
@@ -145,7 +140,7 @@ TEST_F(Boss, OrdinaryDefeatAndTeardown) {
   EXPECT_TRUE(c->KO);
   w.reset();
   EXPECT_FALSE(game.StageCleared);
-  EXPECT_EQ(tallies, 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Tally"), 0);
 }
 
 }  // namespace

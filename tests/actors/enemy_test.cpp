@@ -454,8 +454,6 @@ TEST_F(Enemy, LifeBar) {
 }
 
 TEST_F(Enemy, DefeatBookkeepingAndDrop) {
-  int kills = 0;
-  EnemyHooks().CountKill = [&](TChara&) { ++kills; };
   StubPlayer* p = AddPlayer(300, 0, 100);
   p->Exp = 5;
   w->Map->Block.MapNumber = 1;
@@ -469,7 +467,7 @@ TEST_F(Enemy, DefeatBookkeepingAndDrop) {
   e->OnKnockedOut();
   e->DropItem();
   EXPECT_EQ(p->Exp, 15);
-  EXPECT_EQ(kills, 1);
+  EXPECT_EQ(p->Kills, 1);
   EXPECT_EQ(w->EnemiesAlive, 0);
   EXPECT_EQ(w->EnemiesDefeated, 1);
   ASSERT_EQ(w->Used->Count(), 1);

@@ -83,7 +83,8 @@ using Log = std::vector<std::string>;
 
 // Logs "U:tag" (Update), "D:tag" (Draw), "F:tag" (BeforeFree), "T:a>b"
 // (TryHit), "H:a>b" (HitTarget), "Dm:b<a" (Damaged) and the animation and
-// map hooks into a shared log; optional actions run inside the calls.
+// map hooks into a shared log; optional actions run inside the calls. A
+// probe counts as a fighter (IsFighter) when Fighter is set.
 class Probe : public TMover {
  public:
   Probe(TMoverList* world, std::string tag, Log* log) : TMover(world), Tag(std::move(tag)), Out(log) {}
@@ -121,8 +122,10 @@ class Probe : public TMover {
   void AnimationEnded() override { Say("AE:" + Tag); }
   void Blocked() override { Say("B:" + Tag); }
   void HitWall() override { Say("W:" + Tag); }
+  bool IsFighter() const override { return Fighter; }
 
   std::string Tag;
+  bool Fighter = false;
   Log* Out;
   std::function<void(Probe&)> OnUpdate, OnDraw, OnBeforeFree;
   std::function<void(Probe&, TMover*)> OnHitTarget;

@@ -12,12 +12,6 @@ namespace {
 using worldfx::Log;
 using worldfx::Probe;
 
-// Probes whose tag starts with 'f' count as fighters.
-bool ProbeFighter(const TMover* m) {
-  const Probe* p = dynamic_cast<const Probe*>(m);
-  return p != nullptr && !p->Tag.empty() && p->Tag[0] == 'f';
-}
-
 class CountingBomb2 : public TBomb2 {
  public:
   using TBomb2::TBomb2;
@@ -31,16 +25,15 @@ class CountingBomb2 : public TBomb2 {
 class HazardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = TBomb::IsFighter;
-    TBomb::IsFighter = ProbeFighter;
     w = env.MakeWorld();
     w->FixedDelta = true;
   }
-  void TearDown() override { TBomb::IsFighter = saved; }
 
-  // A 32 x 32 probe whose foot point is at foot.
+  // A 32 x 32 probe whose foot point is at foot; a fighter when its tag
+  // starts with 'f'.
   Probe* AddAt(const std::string& tag, const TPos3& foot) {
     Probe* p = worldfx::AddFighter(*w, tag, &log, false);
+    p->Fighter = !tag.empty() && tag[0] == 'f';
     p->SetPosition(TPos3{foot.X - 16, foot.Y, foot.Z - 32});
     return p;
   }
@@ -67,7 +60,6 @@ class HazardTest : public ::testing::Test {
   worldfx::WorldEnv env;
   Log log;  // outlives the world, whose probes log while freed
   std::unique_ptr<TMoverList> w;
-  TFighterTest saved = nullptr;
 };
 
 TEST_F(HazardTest, BombGoesOffWithinSixteenPixelsOfItsFootPoint) {

@@ -5,6 +5,7 @@
 
 #include "engine/Food.h"
 #include "engine/GameMode.h"
+#include "engine/Hazards.h"
 #include "engine/PhysicsBody.h"
 #include "engine/PlacementCompiler.h"
 #include "engine/Scenery.h"
@@ -19,7 +20,7 @@ class PlacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w = env.MakeWorld();
-    compiler = std::make_unique<TObjectCompiler>(w.get());
+    compiler = std::make_unique<TObjectCompiler>(w.get(), nullptr);  // no hazards
     CurrentGame = &game;
     game.MapNo = 5;
   }
@@ -27,7 +28,6 @@ class PlacementTest : public ::testing::Test {
     compiler.reset();
     w.reset();
     CurrentGame = nullptr;
-    TObjectCompiler::HazardFactory = nullptr;
   }
   std::string WriteMap(const std::string& name, const std::vector<TMapObjectRec>& recs,
                        const std::vector<std::string>& spawn = {}) {
@@ -102,10 +102,10 @@ TEST_F(PlacementTest, EveryKindMakesItsObjectInRecordOrder) {
 TEST_F(PlacementTest, HazardKindsGoThroughTheFactory) {
   static std::vector<int32_t> asked;
   asked.clear();
-  TObjectCompiler::HazardFactory = [](TMoverList* list, int32_t kind) -> TMover* {
+  compiler = std::make_unique<TObjectCompiler>(w.get(), [](TMoverList* list, int32_t kind) -> TMover* {
     asked.push_back(kind);
     return kind == 68 ? nullptr : new Probe(list, "B" + std::to_string(kind), nullptr);
-  };
+  });
   compiler->CompileFile(WriteMap("h.map", {{67, "a", 1, 0, 2}, {68, "b", 0, 0, 0}, {70, "c", 3, 0, 4}}));
   EXPECT_EQ(asked, (std::vector<int32_t>{67, 68, 70}));
   ASSERT_EQ(w->Count(), 2);
@@ -113,6 +113,21 @@ TEST_F(PlacementTest, HazardKindsGoThroughTheFactory) {
   EXPECT_EQ(w->Items[0]->Name, "a");
   EXPECT_EQ(w->Items[1]->Pos, (TPos3{3, 0, 4}));
   EXPECT_NE(env.RunLog().find(plat::Cp932("配置の種類68")), std::string::npos);
+}
+
+TEST_F(PlacementTest, HazardKindsMakeTheGamesBombsByDefault) {
+  TObjectCompiler game(w.get());  // no factory given: CreateHazard, as the player passes
+  game.CompileFile(WriteMap("b.map", {{67, "a", 1, 0, 2}, {68, "b", 3, 0, 4}, {69, "c", 5, 0, 6}, {70, "d", 7, 0, 8}}));
+  ASSERT_EQ(w->Count(), 4);
+  const bool two[] = {false, true, false, false};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const TMover* m = w->Items[size_t(i)];
+    EXPECT_EQ(dynamic_cast<const TBomb1*>(m) != nullptr, !two[i]);
+    EXPECT_EQ(dynamic_cast<const TBomb2*>(m) != nullptr, two[i]);
+    EXPECT_EQ(m->Pos, (TPos3{1 + 2 * i, 0, 2 + 2 * i}));
+  }
+  EXPECT_EQ(env.RunLog().find(plat::Cp932("配置の種類")), std::string::npos);
 }
 
 TEST_F(PlacementTest, UsedPlacementsAreSkippedOnTheirMapOnly) {

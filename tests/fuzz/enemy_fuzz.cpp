@@ -18,13 +18,13 @@ namespace {
 class Target : public TChara {
  public:
   explicit Target(TMoverList* w) : TChara(w) { Team = tmPlayer; }
+  bool IsPlayer() const override { return true; }
 };
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
     Env();
-    EnemyHooks().IsPlayer = [](const TMover& m) { return dynamic_cast<const Target*>(&m) != nullptr; };
     LevelFactor = 1.0f;
     BuildSinTables();
     return true;
