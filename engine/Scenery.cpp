@@ -202,9 +202,7 @@ void TLight::Draw() {
   ScreenX = WrapSub(FixedPos.X, scrollX) / 1000;
   ScreenY = WrapSub(FixedPos.Z, scrollY) / 1000;
   if (Image == nullptr || List == nullptr) return;
-  const TRect me = MakeRect(ScreenX, ScreenY, WrapAdd(ScreenX, Width), WrapAdd(ScreenY, Height));
-  const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);
-  if (!RectsOverlap(me, clip)) return;
+  if (!OnScreen(ScreenX, ScreenY, Width, Height)) return;
   TK5GL2DSurface* target = List->BackBuffer.get();
   DrawImage(Image, target, ScreenX, ScreenY, SrcRect, true, Facing != -1, 1.0, 0);
   if (!GlowOn) return;
