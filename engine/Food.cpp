@@ -7,6 +7,7 @@
 
 #include "engine/Effects.h"
 #include "engine/MessageWindow.h"
+#include "engine/Scenery.h"
 #include "engine/Globals.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
@@ -70,12 +71,7 @@ void TFood::SetFootBox(std::array<bool, 3> canMove) {
 }
 
 void TFood::BeforeMove() {
-  const int32_t x = FixedPos.X;
-  const int32_t z = FixedPos.Z;
-  Footprint = MakeRect(x, WrapAdd(z, WrapMul(WrapAdd(WrapSub(Height, Depth), 4), 1000)),
-                       WrapAdd(x, WrapMul(Width, 1000)), WrapAdd(z, WrapMul(Height, 1000)));
-  TopY = WrapSub(FixedPos.Y, WrapMul(Height, 1000));
-  BottomY = FixedPos.Y;
+  SetGroundFootprint(*this);
 }
 
 void TFood::BeforeFree() {

@@ -46,13 +46,17 @@ void TStructure::Setup(int32_t w, int32_t h, int32_t d, const char* image, int32
   }
 }
 
+void SetGroundFootprint(TMover& m) {
+  const int32_t x = m.FixedPos.X;
+  const int32_t z = m.FixedPos.Z;
+  m.Footprint = MakeRect(x, WrapAdd(z, WrapMul(WrapAdd(WrapSub(m.Height, m.Depth), 4), 1000)),
+                         WrapAdd(x, WrapMul(m.Width, 1000)), WrapAdd(z, WrapMul(m.Height, 1000)));
+  m.TopY = WrapSub(m.FixedPos.Y, WrapMul(m.Height, 1000));
+  m.BottomY = m.FixedPos.Y;
+}
+
 void TStructure::Move() {
-  const int32_t x = FixedPos.X;
-  const int32_t z = FixedPos.Z;
-  Footprint = MakeRect(x, WrapAdd(z, WrapMul(WrapAdd(WrapSub(Height, Depth), 4), 1000)),
-                       WrapAdd(x, WrapMul(Width, 1000)), WrapAdd(z, WrapMul(Height, 1000)));
-  TopY = WrapSub(FixedPos.Y, WrapMul(Height, 1000));
-  BottomY = FixedPos.Y;
+  SetGroundFootprint(*this);
   TMover::Move();
 }
 
