@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
 
@@ -37,14 +38,10 @@ struct Results {
 
 template <class F>
 void Timed(benchmark::State& state, const std::string& name, F body) {
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  TimeLoop(state, results.ns, name, [&] {
     body();
     benchmark::ClobberMemory();
-  }
-  auto t1 = std::chrono::steady_clock::now();
-  if (state.iterations() > 0)
-    results.ns[name] = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
+  });
 }
 
 struct Frame {

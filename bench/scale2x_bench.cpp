@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "engine/Scale2x.h"
 
 namespace {
@@ -33,14 +34,10 @@ struct Results {
 
 template <class F>
 void Run(benchmark::State& state, const std::string& name, F body) {
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  TimeLoop(state, results.ns, name, [&] {
     body();
     benchmark::ClobberMemory();
-  }
-  auto t1 = std::chrono::steady_clock::now();
-  if (state.iterations() > 0)
-    results.ns[name] = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
+  });
   state.SetBytesProcessed(state.iterations() * int64_t(kDstPitch) * 2 * kH);
 }
 
