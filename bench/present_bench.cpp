@@ -25,16 +25,7 @@ constexpr int kW = 640, kH = 480;
 
 // ns per iteration of the conversion and memcpy benchmarks; the ratios to the
 // memcpy of the 32-bit output are printed at the end of the run.
-struct Results {
-  std::map<std::string, double> ns;
-  ~Results() {
-    auto m = ns.find("memcpy 32-bit output");
-    if (m == ns.end() || m->second <= 0) return;
-    std::printf("\n%-24s %12s %10s\n", "conversion", "ns", "x memcpy");
-    for (const auto& [k, v] : ns)
-      if (k != m->first) std::printf("%-24s %12.0f %10.2f\n", k.c_str(), v, v / m->second);
-  }
-} results;
+RatioTable results{"conversion", "memcpy 32-bit output", {}};
 
 template <class F>
 void Timed(benchmark::State& state, const std::string& name, F body) {

@@ -21,16 +21,7 @@ namespace {
 
 constexpr int32_t kW = 320, kH = 240, kSrcPitch = 324, kDstPitch = 640;
 
-struct Results {
-  std::map<std::string, double> ns;
-  ~Results() {
-    auto m = ns.find("memcpy");
-    if (m == ns.end() || m->second <= 0) return;
-    std::printf("\n%-24s %12s %10s\n", "doubler", "ns", "x memcpy");
-    for (const auto& [k, v] : ns)
-      if (k != "memcpy") std::printf("%-24s %12.0f %10.2f\n", k.c_str(), v, v / m->second);
-  }
-} results;
+RatioTable results{"doubler", "memcpy", {}};
 
 template <class F>
 void Run(benchmark::State& state, const std::string& name, F body) {
