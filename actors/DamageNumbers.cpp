@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/Effects.h"
 #include "engine/GameMode.h"
 #include "engine/Globals.h"
 #include "platform/Arith.h"
@@ -11,25 +12,6 @@
 using plat::WrapAdd;
 using plat::WrapMul;
 using plat::WrapSub;
-
-namespace {
-
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
-// Straight movement on x and z from the speeds and directions; y is kept.
-void MoveStraight(TMover& m) {
-  m.VX = WrapMul(WrapMul(m.Delta, m.SpeedX), m.DirX);
-  m.VZ = WrapMul(WrapMul(m.Delta, m.SpeedZ), m.DirZ);
-  m.PrevPos.X = m.FixedPos.X;
-  m.PrevPos.Z = m.FixedPos.Z;
-  m.FixedPos.X = WrapAdd(m.FixedPos.X, m.VX);
-  m.FixedPos.Z = WrapAdd(m.FixedPos.Z, m.VZ);
-  m.Pos.X = m.FixedPos.X / 1000;
-  m.Pos.Z = m.FixedPos.Z / 1000;
-  if (m.List != nullptr) m.LastUpdate = m.List->Time;
-}
-
-}  // namespace
 
 // ======================================================================
 // TDamager

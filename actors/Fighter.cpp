@@ -132,9 +132,7 @@ void TChara::Draw() {
     bodyX = WrapSub(WrapSub(kCharaCell, bodyX), bodyWidth);
     faceX = WrapSub(WrapSub(kCharaCell, faceX), kFaceWidth);
   }
-  const TRect me = MakeRect(ScreenX, ScreenY, WrapAdd(ScreenX, Width), WrapAdd(ScreenY, Height));
-  const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);
-  if (!RectsOverlap(me, clip)) return;
+  if (!OnScreen(ScreenX, ScreenY, Width, Height)) return;
   TK5GL2DSurface* back = List->BackBuffer.get();
   if (Shadow)
     DrawImage(ShadowImage, back, WrapAdd(ScreenX, 12), WrapSub(WrapSub(WrapAdd(ScreenY, Height), 4), Pos.Y), MakeRect(0, 0, 32, 8),

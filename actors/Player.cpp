@@ -344,18 +344,18 @@ int32_t TCustomPlayer::PopCommand() {
 void TCustomPlayer::SteerPressed() {
   if (Perm.KeysSteer == 0 || Act == acLedgeDrop) return;
   const TKeyManager& k = *Keys;
-  int32_t z = DirZ;
-  if (k.DirKeyState(dkDown) == ksPressed)
-    z = 1;
-  else if (k.DirKeyState(dkUp) == ksPressed)
-    z = -1;
-  if (!k.DirKeyDown(dkUp) && !k.DirKeyDown(dkDown)) z = 0;
-  int32_t x = DirX;
-  if (k.DirKeyState(dkRight) == ksPressed)
-    x = 1;
-  else if (k.DirKeyState(dkLeft) == ksPressed)
-    x = -1;
-  if (!k.DirKeyDown(dkLeft) && !k.DirKeyDown(dkRight)) x = 0;
+  // One axis: a fresh press of the plus key, else of the minus key, sets the
+  // direction; none of the two held clears it.
+  auto axis = [&k](int32_t dir, int32_t minus, int32_t plus) {
+    if (k.DirKeyState(plus) == ksPressed)
+      dir = 1;
+    else if (k.DirKeyState(minus) == ksPressed)
+      dir = -1;
+    if (!k.DirKeyDown(minus) && !k.DirKeyDown(plus)) dir = 0;
+    return dir;
+  };
+  const int32_t z = axis(DirZ, dkUp, dkDown);
+  const int32_t x = axis(DirX, dkLeft, dkRight);
   int32_t facing = x;
   if (facing == 0) facing = k.DirReleaseTime(dkLeft) > k.DirReleaseTime(dkRight) ? -1 : 1;
   SetMoveDirection(x, DirY, z, facing);

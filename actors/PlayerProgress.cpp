@@ -173,7 +173,7 @@ bool TCustomPlayer::GoToMap(const std::string& name, int32_t exitIndex) {
   if (map == nullptr || List == nullptr) return false;
   const std::string file = MapDir + name + ".map";
   auto fail = [&] {
-    WriteLog(Cp932("ERR:マップ") + name + ".map" + Cp932("が読み込めません"));
+    LogMapError(name + ".map", Cp932("が読み込めません"));
     return false;
   };
   // The file is read once and the map built before anything moves: a file

@@ -22,7 +22,6 @@ const std::array<const char*, 4> TallyLabels = {"SCORE", "TIME", "BONUS", "SCORE
 
 namespace {
 
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
 constexpr const char* kFontsImage = "fonts.bmp";
 constexpr int32_t kDigitSetA = 0;
 constexpr int32_t kDigitSetB = 120;

@@ -29,6 +29,7 @@
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
 #include "platform/sdl/SdlDisplay.h"
+#include "shell/MainForm.h"
 #include "shell/StoryMode.h"
 #include "tools/datagen/DataGen.h"
 
@@ -235,18 +236,8 @@ class StoryRig {
 
  private:
   static void LoadTables() {
-    uint8_t lv[kLevelFileSize];
-    ReadFileBlock(lv, kLevelFileSize, OtherDir + "test.lv", 0);
-    for (int i = 0; i < kLevelCount; ++i) {
-      const uint8_t* r = lv + i * 28;
-      LevelExpNeed[size_t(i)] = plat::GetI32(r);
-      for (int k = 0; k < 3; ++k) {
-        LevelStatInc[size_t(i)][size_t(k)] = plat::GetI32(r + 4 + 4 * k);
-        LevelSpeedInc[size_t(i)][size_t(k)] = plat::GetI32(r + 16 + 4 * k);
-      }
-    }
-    ReadFileBlock(PoseDrawTable.data(), 256 * kPoseDrawRecordSize, OtherDir + "drawpos.drf", 0);
-    ReadFileBlock(PoseHitTable.data(), 256 * kPoseHitRecordSize, OtherDir + "drawpos.drf", 256 * kPoseDrawRecordSize);
+    TMainForm::LoadLevelTable();
+    TMainForm::LoadPoseTables();
   }
 };
 

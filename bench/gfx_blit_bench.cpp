@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "gfx/TableEffectEngine8.h"
 #include "platform/Files.h"
 
@@ -38,11 +39,7 @@ struct Results {
 // Times the loop body and records ns per iteration under name.
 template <class F>
 void Run(benchmark::State& state, const std::string& name, int64_t pixels, F body) {
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  auto t1 = std::chrono::steady_clock::now();
-  double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
-  if (state.iterations() > 0) results.ns[name] = ns / double(state.iterations());
+  TimeLoop(state, results.ns, name, body);
   state.SetItemsProcessed(state.iterations() * pixels);
 }
 

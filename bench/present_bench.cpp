@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
 
@@ -24,27 +25,14 @@ constexpr int kW = 640, kH = 480;
 
 // ns per iteration of the conversion and memcpy benchmarks; the ratios to the
 // memcpy of the 32-bit output are printed at the end of the run.
-struct Results {
-  std::map<std::string, double> ns;
-  ~Results() {
-    auto m = ns.find("memcpy 32-bit output");
-    if (m == ns.end() || m->second <= 0) return;
-    std::printf("\n%-24s %12s %10s\n", "conversion", "ns", "x memcpy");
-    for (const auto& [k, v] : ns)
-      if (k != m->first) std::printf("%-24s %12.0f %10.2f\n", k.c_str(), v, v / m->second);
-  }
-} results;
+RatioTable results{"conversion", "memcpy 32-bit output", {}};
 
 template <class F>
 void Timed(benchmark::State& state, const std::string& name, F body) {
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  TimeLoop(state, results.ns, name, [&] {
     body();
     benchmark::ClobberMemory();
-  }
-  auto t1 = std::chrono::steady_clock::now();
-  if (state.iterations() > 0)
-    results.ns[name] = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
+  });
 }
 
 struct Frame {

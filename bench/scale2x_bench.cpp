@@ -14,33 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "engine/Scale2x.h"
 
 namespace {
 
 constexpr int32_t kW = 320, kH = 240, kSrcPitch = 324, kDstPitch = 640;
 
-struct Results {
-  std::map<std::string, double> ns;
-  ~Results() {
-    auto m = ns.find("memcpy");
-    if (m == ns.end() || m->second <= 0) return;
-    std::printf("\n%-24s %12s %10s\n", "doubler", "ns", "x memcpy");
-    for (const auto& [k, v] : ns)
-      if (k != "memcpy") std::printf("%-24s %12.0f %10.2f\n", k.c_str(), v, v / m->second);
-  }
-} results;
+RatioTable results{"doubler", "memcpy", {}};
 
 template <class F>
 void Run(benchmark::State& state, const std::string& name, F body) {
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  TimeLoop(state, results.ns, name, [&] {
     body();
     benchmark::ClobberMemory();
-  }
-  auto t1 = std::chrono::steady_clock::now();
-  if (state.iterations() > 0)
-    results.ns[name] = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
+  });
   state.SetBytesProcessed(state.iterations() * int64_t(kDstPitch) * 2 * kH);
 }
 

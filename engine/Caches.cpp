@@ -141,26 +141,8 @@ void TSoundList::ReportPlayFailure() {
   if (!plat::AppendToFile(path, line)) throw plat::EInOutError("I/O error: cannot write " + path);
 }
 
-void TSoundList::PlaySound(const std::string& name, bool loop) {
-  if (!SoundOpt || !GameDS || !plat::FileExists(SoundDir, name)) return;
-  try {
-    int c = EffectChannel(name);
-    plat::ISoundChannel* ch = c < GameDS->ChannelCount() ? GameDS->Channel(c) : nullptr;
-    if (!ch) throw plat::Exception("no sound channel " + std::to_string(c));
-    ch->SetFrequencyRatio(1.0f);
-    plat::IWave* wave = GetWave(name);
-    ch->SetWaveData(wave);
-    ch->Stop();
-    ch->SetPosition(0);
-    if (loop) ch->PlayLooping();
-    else ch->Play();
-    ch->SetVolume(volume_);
-  } catch (const std::exception&) {
-    ReportPlayFailure();
-  }
-}
-
-void TSoundList::PlaySoundFreq(const std::string& name, float ratio) {
+template <class Start>
+void TSoundList::PlayEffect(const std::string& name, float ratio, Start start) {
   if (!SoundOpt || !GameDS || !plat::FileExists(SoundDir, name)) return;
   try {
     int c = EffectChannel(name);
@@ -169,10 +151,24 @@ void TSoundList::PlaySoundFreq(const std::string& name, float ratio) {
     ch->SetFrequencyRatio(ratio);
     plat::IWave* wave = GetWave(name);
     ch->SetWaveData(wave);
-    ch->Play();
+    start(*ch);
   } catch (const std::exception&) {
     ReportPlayFailure();
   }
+}
+
+void TSoundList::PlaySound(const std::string& name, bool loop) {
+  PlayEffect(name, 1.0f, [&](plat::ISoundChannel& ch) {
+    ch.Stop();
+    ch.SetPosition(0);
+    if (loop) ch.PlayLooping();
+    else ch.Play();
+    ch.SetVolume(volume_);
+  });
+}
+
+void TSoundList::PlaySoundFreq(const std::string& name, float ratio) {
+  PlayEffect(name, ratio, [](plat::ISoundChannel& ch) { ch.Play(); });
 }
 
 void TSoundList::PlayBGM(const std::string& name) {

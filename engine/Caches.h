@@ -83,6 +83,11 @@ class TSoundList {
   // k + 1 for the last wave cached under name at index k; 1 when none.
   int EffectChannel(const std::string& name) const;
   void ReportPlayFailure();
+  // The effect path shared by PlaySound and PlaySoundFreq: nothing without
+  // the option, the device or the file; else the channel of name gets the
+  // ratio and the wave, and start(channel) plays it. Failures are reported.
+  template <class Start>
+  void PlayEffect(const std::string& name, float ratio, Start start);
 
   std::vector<Entry> waves_;
   std::vector<Entry> musics_;

@@ -11,13 +11,26 @@ using plat::WrapSub;
 
 namespace {
 
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
 // The map the effects live in, in px.
 constexpr int32_t kMapWidth = 1280;
 constexpr int32_t kMapHeight = 480;
 
 }  // namespace
+
+void MoveStraight(TMover& m, TZeroNudge nudge) {
+  m.VX = WrapMul(WrapMul(m.Delta, m.SpeedX), m.DirX);
+  m.VZ = WrapMul(WrapMul(m.Delta, m.SpeedZ), m.DirZ);
+  m.PrevPos.X = m.FixedPos.X;
+  m.PrevPos.Z = m.FixedPos.Z;
+  m.FixedPos.X = WrapAdd(m.FixedPos.X, m.VX);
+  m.FixedPos.Z = WrapAdd(m.FixedPos.Z, m.VZ);
+  if (nudge.X && m.FixedPos.X == 0) m.FixedPos.X = 1;
+  if (nudge.Y && m.FixedPos.Y == 0) m.FixedPos.Y = 1;
+  if (nudge.Z && m.FixedPos.Z == 0) m.FixedPos.Z = 1;
+  m.Pos.X = m.FixedPos.X / 1000;
+  m.Pos.Z = m.FixedPos.Z / 1000;
+  if (m.List != nullptr) m.LastUpdate = m.List->Time;
+}
 
 // ======================================================================
 // TEffect
@@ -49,17 +62,7 @@ int32_t TEffect::Lifetime() const {
 }
 
 void TEffect::Move() {
-  VX = WrapMul(WrapMul(Delta, SpeedX), DirX);
-  VZ = WrapMul(WrapMul(Delta, SpeedZ), DirZ);
-  PrevPos.X = FixedPos.X;
-  PrevPos.Z = FixedPos.Z;
-  FixedPos.X = WrapAdd(FixedPos.X, VX);
-  FixedPos.Z = WrapAdd(FixedPos.Z, VZ);
-  if (FixedPos.X == 0) FixedPos.X = 1;
-  if (FixedPos.Y == 0) FixedPos.Y = 1;
-  Pos.X = FixedPos.X / 1000;
-  Pos.Z = FixedPos.Z / 1000;
-  if (List != nullptr) LastUpdate = List->Time;
+  MoveStraight(*this, {.X = true, .Y = true});
   if (WrapAdd(Pos.X, Width) < 0 || Pos.X > kMapWidth || WrapAdd(Pos.Z, Height) < 0 || Pos.Z > kMapHeight)
     Dead = true;
 }

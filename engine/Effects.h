@@ -14,6 +14,17 @@
 
 constexpr const char* kEffectsImage = "effects.bmp";
 
+// Which fixed coordinates a straight mover moves off 0 to 1 before Pos follows.
+struct TZeroNudge {
+  bool X = false, Y = false, Z = false;
+};
+
+// Straight flight of the effects, the damage numbers and the pop-ups: VX, VZ
+// := Delta x speed x direction, PrevPos keeps the old x and z, the fixed
+// position moves by them (y is kept), the coordinates of `nudge` that are 0
+// become 1, Pos follows in whole px and LastUpdate is the world time.
+void MoveStraight(TMover& m, TZeroNudge nudge = {});
+
 class TEffect : public TMover {
  public:
   // 48 x 48, animation (10, 4), layer 300, no map test, neither solid,

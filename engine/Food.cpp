@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/Effects.h"
 #include "engine/MessageWindow.h"
+#include "engine/Scenery.h"
 #include "engine/Globals.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
@@ -16,18 +18,10 @@ using plat::WrapSub;
 
 namespace {
 
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
 constexpr int32_t kFoodSettleSpeed = 50;  // px/s of the arc a food item settles at
 constexpr int32_t kFoodSettleSlack = 3;
 constexpr int32_t kHealColor = 68;  // palette entry of the heal line
 constexpr int32_t kRecoverRise = 20;  // px above the food the heal number starts
-
-bool OnScreen(int32_t x, int32_t y, int32_t w, int32_t h) {
-  const TRect me = MakeRect(x, y, WrapAdd(x, w), WrapAdd(y, h));
-  const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);
-  return RectsOverlap(me, clip);
-}
 
 // Screen position of a pop-up: the fixed position less the scroll, whole px.
 void PopUpScreenPos(const TMover& m, int32_t& x, int32_t& y) {
@@ -77,12 +71,7 @@ void TFood::SetFootBox(std::array<bool, 3> canMove) {
 }
 
 void TFood::BeforeMove() {
-  const int32_t x = FixedPos.X;
-  const int32_t z = FixedPos.Z;
-  Footprint = MakeRect(x, WrapAdd(z, WrapMul(WrapAdd(WrapSub(Height, Depth), 4), 1000)),
-                       WrapAdd(x, WrapMul(Width, 1000)), WrapAdd(z, WrapMul(Height, 1000)));
-  TopY = WrapSub(FixedPos.Y, WrapMul(Height, 1000));
-  BottomY = FixedPos.Y;
+  SetGroundFootprint(*this);
 }
 
 void TFood::BeforeFree() {
@@ -143,17 +132,7 @@ TMeat::TMeat(TMoverList* list) : TFood(list) {
 // ======================================================================
 
 void TMoveUp::Move() {
-  if (List != nullptr) LastUpdate = List->Time;
-  VX = WrapMul(WrapMul(Delta, SpeedX), DirX);
-  VZ = WrapMul(WrapMul(Delta, SpeedZ), DirZ);
-  PrevPos.X = FixedPos.X;
-  PrevPos.Z = FixedPos.Z;
-  FixedPos.X = WrapAdd(FixedPos.X, VX);
-  FixedPos.Z = WrapAdd(FixedPos.Z, VZ);
-  if (FixedPos.X == 0) FixedPos.X = 1;
-  if (FixedPos.Z == 0) FixedPos.Z = 1;
-  Pos.X = FixedPos.X / 1000;
-  Pos.Z = FixedPos.Z / 1000;
+  MoveStraight(*this, {.X = true, .Z = true});
   if (WrapSub(LastUpdate, Born) > Life) Dead = true;
 }
 

@@ -5,6 +5,7 @@
 TGameClass::TGameClass() { GameSpeed = 10; }
 
 TGameClass::~TGameClass() {
-  // A mode that is freed must never stay published as the current one.
+  // A mode that is freed, or whose constructor throws, never stays published
+  // as the current one.
   if (CurrentGame == this) CurrentGame = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Utilities.h"
 #include "gfx/Utils.h"
 #include "platform/Cp932.h"
 
@@ -76,9 +77,8 @@ const std::string& CharDisplayName(int32_t index) {
 }
 
 void BuildSinTables() {
-  const long double pi = 3.141592653589793238462643383279502884L;
   for (int j = 0; j < 1024; ++j) {
-    long double a = j * pi / 512.0L;
+    long double a = j * kPi / 512.0L;
     long double s = SafeSin(a), c = SafeCos(a);
     SinTab[size_t(j)] = static_cast<float>(s);
     SinTabInt[size_t(j)] = SafeRound(s * 1024.0L);

@@ -6,11 +6,10 @@
 
 using plat::WrapAdd;
 using plat::WrapMul;
+using plat::Abs32;
 using plat::WrapSub;
 
 namespace {
-
-int32_t Abs32(int32_t v) { return v < 0 ? plat::WrapNeg(v) : v; }
 
 TRect Shifted(const TRect& r, int32_t dx, int32_t dz) {
   return MakeRect(WrapAdd(r.Left, dx), WrapAdd(r.Top, dz), WrapAdd(r.Right, dx), WrapAdd(r.Bottom, dz));

@@ -46,13 +46,17 @@ void TStructure::Setup(int32_t w, int32_t h, int32_t d, const char* image, int32
   }
 }
 
+void SetGroundFootprint(TMover& m) {
+  const int32_t x = m.FixedPos.X;
+  const int32_t z = m.FixedPos.Z;
+  m.Footprint = MakeRect(x, WrapAdd(z, WrapMul(WrapAdd(WrapSub(m.Height, m.Depth), 4), 1000)),
+                         WrapAdd(x, WrapMul(m.Width, 1000)), WrapAdd(z, WrapMul(m.Height, 1000)));
+  m.TopY = WrapSub(m.FixedPos.Y, WrapMul(m.Height, 1000));
+  m.BottomY = m.FixedPos.Y;
+}
+
 void TStructure::Move() {
-  const int32_t x = FixedPos.X;
-  const int32_t z = FixedPos.Z;
-  Footprint = MakeRect(x, WrapAdd(z, WrapMul(WrapAdd(WrapSub(Height, Depth), 4), 1000)),
-                       WrapAdd(x, WrapMul(Width, 1000)), WrapAdd(z, WrapMul(Height, 1000)));
-  TopY = WrapSub(FixedPos.Y, WrapMul(Height, 1000));
-  BottomY = FixedPos.Y;
+  SetGroundFootprint(*this);
   TMover::Move();
 }
 
@@ -202,9 +206,7 @@ void TLight::Draw() {
   ScreenX = WrapSub(FixedPos.X, scrollX) / 1000;
   ScreenY = WrapSub(FixedPos.Z, scrollY) / 1000;
   if (Image == nullptr || List == nullptr) return;
-  const TRect me = MakeRect(ScreenX, ScreenY, WrapAdd(ScreenX, Width), WrapAdd(ScreenY, Height));
-  const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);
-  if (!RectsOverlap(me, clip)) return;
+  if (!OnScreen(ScreenX, ScreenY, Width, Height)) return;
   TK5GL2DSurface* target = List->BackBuffer.get();
   DrawImage(Image, target, ScreenX, ScreenY, SrcRect, true, Facing != -1, 1.0, 0);
   if (!GlowOn) return;

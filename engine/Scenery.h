@@ -13,6 +13,10 @@
 
 #include "engine/World.h"
 
+// The ground footprint of an object standing still: the bottom D - 4 px of
+// the sprite (fixed units); TopY and BottomY its vertical extent.
+void SetGroundFootprint(TMover& m);
+
 class TStructure : public TMover {
  public:
   // Still frame, HP 10, neither vulnerable nor solid, hit sound "se01.wav",

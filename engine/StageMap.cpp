@@ -43,13 +43,24 @@ std::string Printable(std::string s) {
 // dropped (the caller then treats it as missing).
 bool CheckName(std::string& name, const std::string& fileName, const char* what) {
   if (name.empty() || IsBareFileName(name)) return true;
-  WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("の") + plat::Cp932(what) +
-           plat::Cp932("「") + Printable(name) + plat::Cp932("」はファイル名として使えません"));
+  LogMapError(fileName, plat::Cp932("の") + plat::Cp932(what) + plat::Cp932("「") + Printable(name) +
+                            plat::Cp932("」はファイル名として使えません"));
   name.clear();
   return false;
 }
 
+// A map file name that is not bare is logged and refused.
+void RequireBareMapName(const std::string& fileName) {
+  if (IsBareFileName(fileName)) return;
+  LogMapError(fileName, plat::Cp932("はファイル名として使えません"));
+  throw plat::EInOutError("I/O error: not a map file name: " + fileName);
+}
+
 }  // namespace
+
+void LogMapError(const std::string& fileName, const std::string& what) {
+  WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + what);
+}
 
 void DecodeMapBlock(const uint8_t* p, TMapBlock& b) {
   b.Title = plat::GetShortString(p + mapofs::Title, kMapTitleCapacity);
@@ -260,10 +271,7 @@ void TMAP::DrawView() {
 }
 
 void TMAP::LoadMap(const std::string& fileName) {
-  if (!IsBareFileName(fileName)) {
-    WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("はファイル名として使えません"));
-    throw plat::EInOutError("I/O error: not a map file name: " + fileName);
-  }
+  RequireBareMapName(fileName);
   std::vector<uint8_t> raw;
   try {
     raw = plat::ReadWholeFile(MapDir + fileName);
@@ -278,10 +286,7 @@ void TMAP::LoadFromMemory(const std::string& fileName, const uint8_t* data, size
 }
 
 TMAP::Loaded TMAP::Prepare(const std::string& fileName, const uint8_t* data, size_t size) const {
-  if (!IsBareFileName(fileName)) {
-    WriteLog(plat::Cp932("ERR:マップ") + Printable(fileName) + plat::Cp932("はファイル名として使えません"));
-    throw plat::EInOutError("I/O error: not a map file name: " + fileName);
-  }
+  RequireBareMapName(fileName);
   if (data == nullptr || size < kMapBlockSize)
     throw plat::EInOutError("I/O error: read beyond end of file " + MapDir + fileName);
   // Everything is built into temporaries: an exception leaves the map whole.

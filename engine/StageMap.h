@@ -121,6 +121,10 @@ TSpawnLine ParseSpawnLine(std::string_view line);
 // separator ('/' or a '\' that is not a trail byte), no "..", no ':' and no NUL.
 bool IsBareFileName(std::string_view name);
 
+// Logs "ERR:マップ" + fileName + what (what in CP932); control bytes of the
+// name are shown as '?'.
+void LogMapError(const std::string& fileName, const std::string& what);
+
 // ---- The map object ----
 
 // Visited flags of the player's progress record, [MapNumber][AreaNumber].

@@ -77,8 +77,6 @@ void DrawSurfaceRotated(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurfa
 // ---- Angles ----
 
 namespace {
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
 void FillArcTan(int32_t from, int32_t to, int32_t value) {
   if (from < 0) from = 0;
   if (to > 1024) to = 1024;
@@ -122,7 +120,7 @@ long double ArcTan2(long double y, long double x) { return std::atan2(y, x); }
 // ---- Integer vectors ----
 
 namespace {
-int32_t Abs32(int32_t v) { return v < 0 ? plat::WrapNeg(v) : v; }
+using plat::Abs32;
 int32_t Sq(int32_t v) { return plat::WrapMul(v, v); }
 int32_t RoundSqrt(int32_t sum) { return SafeRound(std::sqrt(static_cast<long double>(sum))); }
 }  // namespace
@@ -187,6 +185,12 @@ int32_t RectWidthAbs(const TRect& r) { return Abs32(plat::WrapSub(r.Left, r.Righ
 
 bool RectsOverlap(const TRect& a, const TRect& b) {
   return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
+}
+
+bool OnScreen(int32_t x, int32_t y, int32_t w, int32_t h) {
+  const TRect me = MakeRect(x, y, plat::WrapAdd(x, w), plat::WrapAdd(y, h));
+  const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);
+  return RectsOverlap(me, clip);
 }
 
 int32_t MaxInt2(int32_t a, int32_t b) { return a > b ? a : b; }

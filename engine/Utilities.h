@@ -46,6 +46,8 @@ void DrawSurfaceRotated(TK5GL2DEngine* engine, TK5GL2DSurface* src, TK5GL2DSurfa
 
 // ---- Angles (1024 steps a turn, 0 = +x, 256 = +y) ----
 
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+
 extern std::array<int32_t, 1025> ArcTanTab;
 void BuildArcTanTable();
 // Angle 0..1023 of the vector (dx, dy); (0, 0) gives 0. One division and one
@@ -82,6 +84,8 @@ TRect BoundsToRect(int32_t x, int32_t y, int32_t w, int32_t h);
 int32_t RectWidthAbs(const TRect& r);
 // Strict: rectangles that only touch do not overlap.
 bool RectsOverlap(const TRect& a, const TRect& b);
+// Whether the w x h box at screen (x, y) overlaps ScreenClip (strictly).
+bool OnScreen(int32_t x, int32_t y, int32_t w, int32_t h);
 // v lowered to max, then raised to min (min wins when min > max).
 int32_t Clamp(int32_t v, int32_t max, int32_t min);
 

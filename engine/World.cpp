@@ -17,6 +17,20 @@ using plat::WrapAdd;
 using plat::WrapMul;
 using plat::WrapSub;
 
+namespace {
+
+// A sound that fails to play is logged; it never ends the game.
+template <class Play>
+void PlayLogged(const std::string& name, Play play) {
+  try {
+    play();
+  } catch (const std::exception&) {
+    WriteLog(plat::Cp932("ERR：サウンド:") + name + plat::Cp932("を再生できません"));
+  }
+}
+
+}  // namespace
+
 // ======================================================================
 // TMover
 // ======================================================================
@@ -58,9 +72,7 @@ void TMover::Update() {
 void TMover::Draw() {
   UpdateScreenPosition();
   if (Image == nullptr || List == nullptr) return;
-  const TRect me = MakeRect(ScreenX, ScreenY, WrapAdd(ScreenX, Width), WrapAdd(ScreenY, Height));
-  const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);
-  if (RectsOverlap(me, clip))
+  if (OnScreen(ScreenX, ScreenY, Width, Height))
     DrawImage(Image, List->BackBuffer.get(), ScreenX, ScreenY, SrcRect, true, Facing != -1, 1.0, 0);
 }
 
@@ -518,20 +530,11 @@ plat::IWave* TMoverList::LoadSound(const std::string& name) {
 }
 
 void TMoverList::PlaySound(const std::string& name, bool loop) {
-  try {
-    Sounds->PlaySound(name, loop);
-  } catch (const std::exception&) {
-    WriteLog(plat::Cp932("ERR：サウンド:") + name + plat::Cp932("を再生できません"));
-  }
+  PlayLogged(name, [&] { Sounds->PlaySound(name, loop); });
 }
 
 void TMoverList::PlaySoundPitched(const std::string& name, float ratio) {
-  // Handled like PlaySound: a failed playback never ends the game.
-  try {
-    Sounds->PlaySoundFreq(name, ratio);
-  } catch (const std::exception&) {
-    WriteLog(plat::Cp932("ERR：サウンド:") + name + plat::Cp932("を再生できません"));
-  }
+  PlayLogged(name, [&] { Sounds->PlaySoundFreq(name, ratio); });
 }
 
 void TMoverList::PlayMusic(const std::string& name) { Sounds->PlayBGM(name); }

@@ -16,6 +16,8 @@ constexpr int32_t WrapMul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 constexpr int32_t WrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+// Magnitude with the wrap: Abs32(INT32_MIN) is INT32_MIN.
+constexpr int32_t Abs32(int32_t v) { return v < 0 ? WrapNeg(v) : v; }
 
 // Logical right shift of the 32-bit pattern (C++ >> is arithmetic on negatives).
 constexpr int32_t Shr(int32_t v, unsigned n) {

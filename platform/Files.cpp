@@ -344,6 +344,21 @@ Lookup Resolve(std::string_view path, bool wantPath) {
 
 std::string ResolveImpl(std::string_view path) { return Resolve(path, true).path; }
 
+// Writes all of [data, data + size) to fd, retrying interrupted writes: 0, or
+// the errno of the write that failed.
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string ResolvePath(std::string_view path) {
@@ -433,19 +448,7 @@ bool AppendToFile(std::string_view path, std::string_view bytes) {
   std::string p = ResolveImpl(path);
   int fd = CountedOpen(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  const char* d = bytes.data();
-  size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, d, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    d += n;
-    left -= static_cast<size_t>(n);
-  }
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) == 0;
   if (::close(fd) != 0) ok = false;
   return ok;
 }
@@ -455,19 +458,7 @@ void WriteFileAtomic(std::string_view path, const void* data, size_t size) {
   std::string tmp = p + ".tmp" + std::to_string(::getpid());
   int fd = CountedOpen(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw EFOpenError("Cannot create file \"" + std::string(path) + "\". " + std::strerror(errno));
-  const char* d = static_cast<const char*>(data);
-  size_t left = size;
-  int err = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, d, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    d += n;
-    left -= static_cast<size_t>(n);
-  }
+  int err = WriteAll(fd, static_cast<const char*>(data), size);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(tmp.c_str(), p.c_str()) != 0) err = errno;

@@ -51,14 +51,7 @@ TLauncher::TLauncher(TMainForm& form, plat::Platform& platform)
 TLauncher::~TLauncher() = default;
 
 void TLauncher::BuildPanel() {
-  TControl head;
-  head.kind = TControl::Label;
-  head.name = "Label2";
-  head.caption = plat::Cp932("－－ゲームの設定－－");
-  head.x = 0;
-  head.y = 4;
-  head.w = kWidth;
-  head.h = 16;
+  TControl head = Make(TControl::Label, "Label2", "－－ゲームの設定－－", 0, 4, kWidth, 16);
   head.bold = true;
   head.centred = true;
   head.background = plat::Rgb(255, 255, 255);
@@ -110,22 +103,8 @@ void TLauncher::BuildKeyPanel() {
     };
     keyPanel_.Add(t);
   }
-  TControl label;
-  label.kind = TControl::Label;
-  label.name = "Label1";
-  label.caption = plat::Cp932("現在設定されているキー");
-  label.x = 8;
-  label.y = 128;
-  label.w = 224;
-  label.h = 14;
-  keyPanel_.Add(label);
-  TControl st;
-  st.kind = TControl::StaticText;
-  st.name = "stKey";
-  st.x = 8;
-  st.y = 144;
-  st.w = 224;
-  st.h = 18;
+  keyPanel_.Add(Make(TControl::Label, "Label1", "現在設定されているキー", 8, 128, 224, 14));
+  TControl st = Make(TControl::StaticText, "stKey", "", 8, 144, 224, 18);
   st.centred = true;
   st.background = plat::Rgb(255, 255, 255);
   keyPanel_.Add(st);

@@ -35,27 +35,21 @@ void TShowMessage::Draw() {
 
 TLoadingMode::TLoadingMode() {
   CurrentGame = this;
-  try {
-    const std::string path = GraphicsDir + PlayPaletteFile;
-    Movers = std::make_unique<TMoverList>(path, 8, false);
-    Movers->ShowMap = false;
-    Movers->PanelLayout = false;
-    TShowMessage* message = new TShowMessage(Movers.get());
-    message->SetPosition(MakePos3(0, 0, 100));
-    message->SpeedX = message->SpeedY = message->SpeedZ = 0;
-    message->AddLine(plat::Cp932("データを作成中です。"));
-    message->AddLine(plat::Cp932("しばらくお待ちください..."));
-    message->AddLine("");
-    message->AddLine(plat::Cp932("CPU速度によっては、一分くらいかかるかもしれません。"));
-    Movers->AddMover(message);
-    Run();
-    Movers->Engine->Setup(path, path + ".Palette", path + ".Effect");
-    Finished = true;
-  } catch (...) {
-    // A mode that fails to build never stays published.
-    if (CurrentGame == this) CurrentGame = nullptr;
-    throw;
-  }
+  const std::string path = GraphicsDir + PlayPaletteFile;
+  Movers = std::make_unique<TMoverList>(path, 8, false);
+  Movers->ShowMap = false;
+  Movers->PanelLayout = false;
+  TShowMessage* message = new TShowMessage(Movers.get());
+  message->SetPosition(MakePos3(0, 0, 100));
+  message->SpeedX = message->SpeedY = message->SpeedZ = 0;
+  message->AddLine(plat::Cp932("データを作成中です。"));
+  message->AddLine(plat::Cp932("しばらくお待ちください..."));
+  message->AddLine("");
+  message->AddLine(plat::Cp932("CPU速度によっては、一分くらいかかるかもしれません。"));
+  Movers->AddMover(message);
+  Run();
+  Movers->Engine->Setup(path, path + ".Palette", path + ".Effect");
+  Finished = true;
 }
 
 TLoadingMode::~TLoadingMode() { Movers.reset(); }

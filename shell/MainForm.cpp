@@ -327,14 +327,9 @@ void TMainForm::NextMode() {
   ModeEntry entry = LookUpMode(code);
   TGameClass* mode = nullptr;
   if (entry.listed) {
+    // A constructor that throws is unpublished by the mode's base class.
     CurrentGame = nullptr;
-    try {
-      mode = modeFactory ? modeFactory(code) : nullptr;
-    } catch (...) {
-      // A failed constructor never leaves itself published.
-      CurrentGame = nullptr;
-      throw;
-    }
+    mode = modeFactory ? modeFactory(code) : nullptr;
   }
   if (!mode) {
     Close();

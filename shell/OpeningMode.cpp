@@ -18,7 +18,7 @@ void TOpenMan::Update() {
   GameSpeed = 10;
   for (int32_t b = 0; b < 6; ++b)
     if (Keys && Keys->ButtonDown(b)) GameSpeed = 50;
-  if (Keys && Keys->ButtonState(6) == 3) {
+  if (Keys && Keys->ButtonState(6) == ksPressed) {
     if (List && List->Pal) List->Pal->FadeOut(0, 300);
     if (CurrentGame) CurrentGame->Finished = true;
     Dead = true;
@@ -53,7 +53,6 @@ TOpeningMode::TOpeningMode() {
 
 TOpeningMode::~TOpeningMode() {
   if (ModeStack) ModeStack->Push(gmOpeningEnd);
-  if (CurrentGame == this) CurrentGame = nullptr;
   Movers.reset();
 }
 

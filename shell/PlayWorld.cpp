@@ -48,3 +48,25 @@ void SpawnEnemies(TMoverList& world, TTATPlayer* player, const TEnemyCollection&
     return player->Compiler && player->Compiler->IsUsed(key);
   });
 }
+
+void TPlayMode::FindPlayer() { Player = FindLivePlayer(*Movers); }
+
+void TPlayMode::SpawnEnemies() { ::SpawnEnemies(*Movers, Player, *Enemies); }
+
+void TPlayMode::OpenPlay(bool bareSoundNames) {
+  CurrentGame = this;
+  Movers = MakePlayWorld();
+  LoadPlayLists(*Movers, bareSoundNames);
+  Enemies = LoadEnemies();
+  Movers->StopMusic();
+  MapNo = 0;
+  Player = AddPlayer(*Movers);
+  Movers->AddMover(new TEnemyManager(Movers.get()));
+}
+
+void TPlayMode::ClosePlay() {
+  if (ModeStack) ModeStack->Push(gmTitle);
+  Enemies.reset();
+  Movers.reset();
+  WriteLog(plat::Cp932("ゲーム終了"));
+}

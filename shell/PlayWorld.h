@@ -5,6 +5,7 @@
 
 #include "actors/Enemy.h"
 #include "actors/Player.h"
+#include "engine/GameMode.h"
 #include "engine/World.h"
 
 // A world on "SP05.bmp", depth 8, with effect tables.
@@ -22,3 +23,25 @@ std::unique_ptr<TEnemyCollection> LoadEnemies();
 // Spawns enemies from the world's spawn lines up to the map's limit of
 // enemies alive; nothing while there is no live player or no enemy to appear.
 void SpawnEnemies(TMoverList& world, TTATPlayer* player, const TEnemyCollection& enemies);
+
+// The modes that play a stage, live or from a recording: they own the world
+// and the enemy data; the player is owned by the world.
+class TPlayMode : public TGameClass {
+ public:
+  // Player := the live player of the world, or nullptr.
+  void FindPlayer();
+  // Spawns from the world's spawn lines (see ::SpawnEnemies).
+  void SpawnEnemies();
+
+  std::unique_ptr<TEnemyCollection> Enemies;
+  std::unique_ptr<TMoverList> Movers;
+  TTATPlayer* Player = nullptr;  // owned by the world
+
+ protected:
+  // Publishes the mode, builds the play world with its lists and the enemy
+  // data, stops the music, MapNo 0, and adds the player and the enemy manager.
+  void OpenPlay(bool bareSoundNames);
+  // Queues the title, frees the enemy data and the world (the player writes
+  // its replay then) and logs the end of the game.
+  void ClosePlay();
+};

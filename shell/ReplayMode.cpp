@@ -23,14 +23,7 @@ TTATPlayer* PlayingPlayer(TMoverList& world) {
 }  // namespace
 
 TReplayMode::TReplayMode(bool demo) {
-  CurrentGame = this;
-  Movers = MakePlayWorld();
-  LoadPlayLists(*Movers, true);
-  Enemies = LoadEnemies();
-  Movers->StopMusic();
-  MapNo = 0;
-  Player = AddPlayer(*Movers);
-  Movers->AddMover(new TEnemyManager(Movers.get()));
+  OpenPlay(true);
   Player->AttachShowPad(Player, true);
   if (!ReplayFileName.empty()) Player->LoadReplay(SaveDir + ReplayFileName);
   else Player->PlayRandomReplay();
@@ -43,16 +36,7 @@ TReplayMode::TReplayMode(bool demo) {
   Movers->LoadPalette("SP05.bmp");
 }
 
-TReplayMode::~TReplayMode() {
-  if (ModeStack) ModeStack->Push(gmTitle);
-  Enemies.reset();
-  Movers.reset();
-  WriteLog(plat::Cp932("ゲーム終了"));
-}
-
-void TReplayMode::FindPlayer() { Player = FindLivePlayer(*Movers); }
-
-void TReplayMode::SpawnEnemies() { ::SpawnEnemies(*Movers, Player, *Enemies); }
+TReplayMode::~TReplayMode() { ClosePlay(); }
 
 void TReplayMode::Run() {
   double speed = 1.0;

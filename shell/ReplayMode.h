@@ -10,20 +10,16 @@
 #include "actors/Player.h"
 #include "engine/GameMode.h"
 #include "engine/World.h"
+#include "shell/PlayWorld.h"
 
-class TReplayMode : public TGameClass {
+class TReplayMode : public TPlayMode {
  public:
   explicit TReplayMode(bool demo);
   ~TReplayMode() override;
   void Run() override;
-  void FindPlayer();
-  void SpawnEnemies();
 
   int32_t ReplayClock = 0;
   uint32_t LastTime = 0;
-  std::unique_ptr<TEnemyCollection> Enemies;
-  std::unique_ptr<TMoverList> Movers;
-  TTATPlayer* Player = nullptr;  // owned by the world
   int32_t FramesThisStep = 0;    // recorded frames run by the last step
   // Called after each frame a step runs (its update and render pass).
   std::function<void()> AfterFrame;

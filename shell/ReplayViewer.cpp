@@ -68,8 +68,8 @@ void TReplayInfoList::Update() {
   if (!keys) return;
   if (!Files.empty()) {
     int32_t d = 0;
-    if (keys->DirKeyState(2) == 3) d += 1;
-    if (keys->DirKeyState(0) == 3) d -= 1;
+    if (keys->DirKeyState(dkRight) == ksPressed) d += 1;
+    if (keys->DirKeyState(dkLeft) == ksPressed) d -= 1;
     if (d != 0) {
       Index += d;
       if (Index < 0) Index = int32_t(Files.size()) - 1;
@@ -78,7 +78,7 @@ void TReplayInfoList::Update() {
     }
   }
   for (int32_t b = 0; b < 8; ++b) {
-    if (keys->ButtonState(b) != 3) continue;
+    if (keys->ButtonState(b) != ksPressed) continue;
     if (CurrentGame) CurrentGame->Finished = true;
     // Escape, or a file whose header cannot be read, plays nothing.
     if (b == 7 || !HeaderReadable) ReplayFileName.clear();

@@ -153,10 +153,7 @@ void THuman::Draw() {
   if (!body) return;
   UpdateScreenPosition();
   SrcRect = MakeRect(0, 0, 56, 56);
-  const TRect me = Rect4(ScreenX, ScreenY, 32, 32);
-  if (!(me.Left < ScreenClip.Right && ScreenClip.Left < me.Right && me.Top < ScreenClip.Bottom &&
-        ScreenClip.Top < me.Bottom))
-    return;
+  if (!OnScreen(ScreenX, ScreenY, 32, 32)) return;
   if (Frame < 0 || Frame >= Frames.Count()) return;
   TPoseDraw d = PoseDrawOf(Frames[Frame]);
   const TRect face = Rect4(d.FaceColumn * 24, CharCode * 26, 24, 26);
@@ -196,18 +193,18 @@ void TPlayerFace::Update() {
   if (Chosen || !InputEnabled) return;
   if (Keys && List) Keys->Update(GameDI ? GameDI->States() : plat::StateSet{}, List->Time);
   bool changed = false;
-  if (Keys && Keys->DirKeyState(0) == 3) {
+  if (Keys && Keys->DirKeyState(dkLeft) == ksPressed) {
     --Choice;
     if (List) List->PlaySound("don.wav", false);
     changed = true;
   }
-  if (Keys && Keys->DirKeyState(2) == 3) {
+  if (Keys && Keys->DirKeyState(dkRight) == ksPressed) {
     ++Choice;
     if (List) List->PlaySound("don.wav", false);
     changed = true;
   }
   Choice = Clamp(Choice, 3, 0);
-  if (Keys && (Keys->ButtonState(0) == 3 || Keys->ButtonState(6) == 3)) {
+  if (Keys && (Keys->ButtonState(0) == ksPressed || Keys->ButtonState(6) == ksPressed)) {
     if (List) List->PlaySound("click.wav", false);
     InputEnabled = false;
     SelectedChara = Choice;
@@ -234,7 +231,7 @@ void TPlayerFace::Draw() {
     if (Image) List->StretchDraw(Image, List->BackBuffer.get(), Rect4(30 * i, 64, 30, 32), dest, flags);
     if (i == Choice) {
       const double t = double(WrapSub(LastUpdate, Born)) / 1000.0;
-      const double level = (std::fabs(std::sin(3.14159265358979323846 * t) * 240.0) + 15.0) / 256.0;
+      const double level = (std::fabs(std::sin(static_cast<double>(kPi) * t) * 240.0) + 15.0) / 256.0;
       List->FillRectEffect(List->BackBuffer.get(), dest, FaceColours[size_t(Choice)], level, 2, flags);
     }
   }

@@ -22,14 +22,11 @@ TSelectMode::TSelectMode() {
   Movers->PlayMusic("R03.wav");
 }
 
-TSelectMode::~TSelectMode() {
-  if (CurrentGame == this) CurrentGame = nullptr;
-  Movers.reset();
-}
+TSelectMode::~TSelectMode() { Movers.reset(); }
 
 void TSelectMode::Run() {
   Movers->FrameStep(true);
-  if (Movers->Keys && Movers->Keys->ButtonState(7) == 3) {
+  if (Movers->Keys && Movers->Keys->ButtonState(7) == ksPressed) {
     if (ModeStack) {
       ModeStack->Clear();
       ModeStack->Push(gmTitle);

@@ -7,24 +7,12 @@
 #include "shell/PlayWorld.h"
 
 TStory1Mode::TStory1Mode() {
-  CurrentGame = this;
-  Movers = MakePlayWorld();
-  LoadPlayLists(*Movers, false);
-  Enemies = LoadEnemies();
-  Movers->StopMusic();
-  MapNo = 0;
-  Player = AddPlayer(*Movers);
-  Movers->AddMover(new TEnemyManager(Movers.get()));
+  OpenPlay(false);
   WriteLog(CharName(SelectedChara) + plat::Cp932("でゲーム開始"));
   Movers->LoadPalette("SP05.bmp");
 }
 
-TStory1Mode::~TStory1Mode() {
-  if (ModeStack) ModeStack->Push(gmTitle);
-  Enemies.reset();
-  Movers.reset();  // the player writes the replay of this play
-  WriteLog(plat::Cp932("ゲーム終了"));
-}
+TStory1Mode::~TStory1Mode() { ClosePlay(); }
 
 void TStory1Mode::StartStage(const std::string& mapName, uint8_t startPoint) {
   if (Player && Movers->Map) {
@@ -44,10 +32,6 @@ void TStory1Mode::StartStage(const std::string& mapName, uint8_t startPoint) {
   if (Movers->Map && !Movers->Map->Block.MusicName.empty()) Movers->PlayMusic(Movers->Map->Block.MusicName);
   if (Player) Player->StartRecording();
 }
-
-void TStory1Mode::FindPlayer() { Player = FindLivePlayer(*Movers); }
-
-void TStory1Mode::SpawnEnemies() { ::SpawnEnemies(*Movers, Player, *Enemies); }
 
 void TStory1Mode::Run() {
   FindPlayer();

@@ -9,17 +9,12 @@
 #include "actors/Player.h"
 #include "engine/GameMode.h"
 #include "engine/World.h"
+#include "shell/PlayWorld.h"
 
-class TStory1Mode : public TGameClass {
+class TStory1Mode : public TPlayMode {
  public:
   TStory1Mode();
   ~TStory1Mode() override;
   void Run() override;
   void StartStage(const std::string& mapName, uint8_t startPoint) override;
-  void FindPlayer();
-  void SpawnEnemies();
-
-  std::unique_ptr<TEnemyCollection> Enemies;
-  std::unique_ptr<TMoverList> Movers;
-  TTATPlayer* Player = nullptr;  // owned by the world
 };

@@ -101,16 +101,10 @@ TTitle::TTitle() {
   Movers->PanelLayout = false;
   Fire = std::make_unique<TTitleFire>(Movers->Engine.get());
   CurrentGame = this;
-  try {
-    MenuStrip = Movers->GetSurface("select2.bmp");
-    Movers->LoadPalette("titlelogo.bmp");
-    Movers->FrameStep(true);
-    Movers->PlayMusic("title.wav");
-  } catch (...) {
-    // A mode that fails to build never stays published.
-    if (CurrentGame == this) CurrentGame = nullptr;
-    throw;
-  }
+  MenuStrip = Movers->GetSurface("select2.bmp");
+  Movers->LoadPalette("titlelogo.bmp");
+  Movers->FrameStep(true);
+  Movers->PlayMusic("title.wav");
 }
 
 TTitle::~TTitle() {

@@ -128,28 +128,27 @@ bool QueueWindow::PollEvent(WindowEvent& e) {
   return true;
 }
 
+namespace {
+
+// Puts a new T into slot and returns it, for the typed handle beside it.
+template <class T, class Base>
+T* Install(std::unique_ptr<Base>& slot) {
+  auto made = std::make_unique<T>();
+  T* raw = made.get();
+  slot = std::move(made);
+  return raw;
+}
+
+}  // namespace
+
 HeadlessPlatform::HeadlessPlatform() {
-  auto c = std::make_unique<FakeClock>();
-  fakeClock = c.get();
-  clock = std::move(c);
-  auto w = std::make_unique<QueueWindow>();
-  queueWindow = w.get();
-  window = std::move(w);
-  auto d = std::make_unique<RecordingDisplay>();
-  recordingDisplay = d.get();
-  display = std::move(d);
-  auto s = std::make_unique<RecordingSound>();
-  recordingSound = s.get();
-  sound = std::move(s);
-  auto i = std::make_unique<ScriptedInput>();
-  scriptedInput = i.get();
-  input = std::move(i);
-  auto t = std::make_unique<NullTextRenderer>();
-  nullText = t.get();
-  text = std::move(t);
-  auto sh = std::make_unique<ScriptedShell>();
-  scriptedShell = sh.get();
-  shell = std::move(sh);
+  fakeClock = Install<FakeClock>(clock);
+  queueWindow = Install<QueueWindow>(window);
+  recordingDisplay = Install<RecordingDisplay>(display);
+  recordingSound = Install<RecordingSound>(sound);
+  scriptedInput = Install<ScriptedInput>(input);
+  nullText = Install<NullTextRenderer>(text);
+  scriptedShell = Install<ScriptedShell>(shell);
 }
 
 }  // namespace plat::headless

@@ -202,6 +202,19 @@ void PrintLines(const std::vector<Digest>& after, int32_t count, const Digest& i
   std::printf("%s\n", replaycheck::DigestLine(count > 0 ? after[size_t(count - 1)] : initial).c_str());
 }
 
+// What the input's poll does: the first poll digests the initial world, each
+// later one appends the world after the frame before it; polls counts them.
+std::function<void()> DigestEachPoll(TMoverList& world, bool detail, int32_t& polls, Digest& initial,
+                                     std::vector<Digest>& after) {
+  return [&world, detail, &polls, &initial, &after] {
+    Digest d = replaycheck::DigestOf(world, polls);
+    if (detail) d.detail = replaycheck::DescribeWorld(world);
+    if (polls == 0) initial = d;
+    else after.push_back(d);
+    ++polls;
+  };
+}
+
 std::string WithSlash(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir;
@@ -228,13 +241,7 @@ int Record(const Options& o) {
     mode->StartStage(entry.mapName, entry.startPoint);
     TMoverList& world = *mode->Movers;
     int32_t polls = 0;
-    env.input->onPoll = [&] {
-      Digest d = replaycheck::DigestOf(world, polls);
-      if (o.detail) d.detail = replaycheck::DescribeWorld(world);
-      if (polls == 0) initial = d;
-      else after.push_back(d);
-      ++polls;
-    };
+    env.input->onPoll = DigestEachPoll(world, o.detail, polls, initial, after);
     replaycheck::ScriptedPlay script(o.seed, o.style, o.explore);
     std::string mapName;
     for (; live < o.frames && !mode->Finished; ++live) {
@@ -306,13 +313,7 @@ int Play(const Options& o) {
     }
     TMoverList& world = *mode->Movers;
     int32_t polls = 0;
-    env.input->onPoll = [&] {
-      Digest d = replaycheck::DigestOf(world, polls);
-      if (o.detail) d.detail = replaycheck::DescribeWorld(world);
-      if (polls == 0) initial = d;
-      else after.push_back(d);
-      ++polls;
-    };
+    env.input->onPoll = DigestEachPoll(world, o.detail, polls, initial, after);
     // The replay clock advances by the step of the frame due next (at least
     // 1 ms), so a step of the mode runs that frame, and with it the frames
     // that fit in the time the clock is ahead.
