@@ -17,9 +17,9 @@ using plat::WrapAdd;
 using plat::WrapMul;
 using plat::WrapSub;
 
-namespace {
+using plat::Abs32;
 
-int32_t Abs32(int32_t v) { return v < 0 ? plat::WrapNeg(v) : v; }
+namespace {
 
 // Round(v / divisor) held in Int32 (a huge quotient or a zero divisor is
 // clamped instead of overflowing).

@@ -18,9 +18,9 @@ using plat::WrapAdd;
 using plat::WrapMul;
 using plat::WrapSub;
 
-namespace {
+using plat::Abs32;
 
-int32_t Abs32(int32_t v) { return v < 0 ? plat::WrapNeg(v) : v; }
+namespace {
 
 TPos3 Div16(const TPos3& p) { return TPos3{p.X / 16, p.Y / 16, p.Z / 16}; }
 

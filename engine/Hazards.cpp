@@ -168,9 +168,7 @@ void TExplosion::AnimationEnded() { Dead = true; }
 void TExplosion::Draw() {
   UpdateScreenPosition();
   if (Image == nullptr || List == nullptr) return;
-  const TRect me = MakeRect(ScreenX, ScreenY, WrapAdd(ScreenX, Width), WrapAdd(ScreenY, Height));
-  const TRect clip = MakeRect(ScreenClip.Left, ScreenClip.Top, ScreenClip.Right, ScreenClip.Bottom);
-  if (!RectsOverlap(me, clip)) return;
+  if (!OnScreen(ScreenX, ScreenY, Width, Height)) return;
   // The fade by frame is always outweighed by the full level.
   const int32_t fade = FrameCount != 0 ? 255 - SafeRound(static_cast<long double>(Frame) * 255.0L /
                                                          static_cast<long double>(FrameCount))
