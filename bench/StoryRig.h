@@ -30,6 +30,7 @@
 #include "platform/headless/Headless.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "shell/StoryMode.h"
+#include "tests/support/GlobalsReset.h"
 #include "tools/datagen/DataGen.h"
 
 namespace benchrig {

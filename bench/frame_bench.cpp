@@ -18,6 +18,7 @@
 #include "platform/Bmp8.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
+#include "tests/support/GlobalsReset.h"
 
 namespace {
 

@@ -228,9 +228,9 @@ void BM_ReplayResimulation(benchmark::State& state) {
     state.ResumeTiming();
     for (int step = 0; step < 100000 && !mode->Finished; ++step) {
       rig.clock.now += 1000;
-      mode->Run();
-      frames += mode->FramesThisStep;
-      if (mode->FramesThisStep == 0 || mode->Player == nullptr ||
+      const int32_t ran = mode->Step();
+      frames += ran;
+      if (ran == 0 || mode->Player == nullptr ||
           mode->Player->FrameIndex >= int32_t(mode->Player->Frames.size()))
         break;
     }

@@ -89,5 +89,3 @@ const std::string& CharDisplayName(int32_t index);
 void BuildSinTables();
 // Sets ExePath (a trailing separator is added when missing) and the eight folders.
 void SetFolders(const std::string& exePath);
-// Puts every global back to its value at program start (for tests).
-void ResetGlobals();

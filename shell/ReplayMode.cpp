@@ -54,7 +54,9 @@ void TReplayMode::FindPlayer() { Player = FindLivePlayer(*Movers); }
 
 void TReplayMode::SpawnEnemies() { ::SpawnEnemies(*Movers, Player, *Enemies); }
 
-void TReplayMode::Run() {
+void TReplayMode::Run() { Step(); }
+
+int32_t TReplayMode::Step(const std::function<void()>& afterFrame) {
   double speed = 1.0;
   if (Movers->Keys)
     for (int32_t b = 0; b < 3; ++b)
@@ -66,8 +68,8 @@ void TReplayMode::Run() {
   if (elapsed > 1000) elapsed = 1000;
   ReplayClock = plat::WrapAdd(ReplayClock, SafeRound(static_cast<long double>(elapsed) * speed));
   LastTime = now;
-  FramesThisStep = 0;
-  while (Movers->Time <= ReplayClock && !Finished && FramesThisStep < kMaxFramesPerStep) {
+  int32_t frames = 0;
+  while (Movers->Time <= ReplayClock && !Finished && frames < kMaxFramesPerStep) {
     const int32_t timeBefore = Movers->Time;
     FindPlayer();
     // Every frame the recording goes on being consumed gets its recorded
@@ -78,10 +80,11 @@ void TReplayMode::Run() {
     SpawnEnemies();
     Movers->FrameStep(false);
     Movers->Render(Movers->Time > ReplayClock);
-    ++FramesThisStep;
-    if (AfterFrame) AfterFrame();
+    ++frames;
+    if (afterFrame) afterFrame();
     // A frame that advanced neither the clock nor the recording ends the step.
     playing = PlayingPlayer(*Movers);
     if (Movers->Time == timeBefore && (!playing || playing->FrameIndex == indexBefore)) break;
   }
+  return frames;
 }

@@ -16,6 +16,10 @@ class TReplayMode : public TGameClass {
   explicit TReplayMode(bool demo);
   ~TReplayMode() override;
   void Run() override;
+  // One step of playback (what Run does): the recorded frames due on the
+  // replay clock, each updated and rendered, then afterFrame when given.
+  // Returns the number of frames run.
+  int32_t Step(const std::function<void()>& afterFrame = {});
   void FindPlayer();
   void SpawnEnemies();
 
@@ -24,7 +28,4 @@ class TReplayMode : public TGameClass {
   std::unique_ptr<TEnemyCollection> Enemies;
   std::unique_ptr<TMoverList> Movers;
   TTATPlayer* Player = nullptr;  // owned by the world
-  int32_t FramesThisStep = 0;    // recorded frames run by the last step
-  // Called after each frame a step runs (its update and render pass).
-  std::function<void()> AfterFrame;
 };

@@ -104,12 +104,12 @@ TEST_F(PinnedReplayMode, SpeedFactorsOnePresentedFrameAndCatchingUp) {
   auto step = [&](uint32_t ms, double speed) {
     env.Clock().now += ms;
     const int32_t timeBefore = mode.Movers->Time;
-    mode.Run();
+    const int32_t frames = mode.Step();
     clock += int32_t(std::nearbyint(ms * speed));
     EXPECT_EQ(mode.ReplayClock, clock) << ms << " ms at " << speed;
     int32_t expectFrames = 0;
     for (int32_t t = timeBefore; t <= clock; t += 20) ++expectFrames;
-    EXPECT_EQ(mode.FramesThisStep, expectFrames) << ms << " ms at " << speed;
+    EXPECT_EQ(frames, expectFrames) << ms << " ms at " << speed;
     EXPECT_EQ(mode.Movers->Time, timeBefore + 20 * expectFrames);
     EXPECT_EQ(env.Display().frames - presented, expectFrames > 0 ? 1 : 0) << ms << " ms at " << speed;
     presented = env.Display().frames;

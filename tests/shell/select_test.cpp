@@ -45,6 +45,13 @@ class SelectTest : public ::testing::Test {
       if (auto* f = dynamic_cast<TPlayerFace*>(m)) return f;
     return nullptr;
   }
+  // Frame(states), counting whether the preview set a new sequence: its
+  // animation clock, put half-way through the first pose, starts again.
+  int FrameRestarts(std::initializer_list<int> states) {
+    Chooser()->Preview->AnimAcc = 500;
+    Frame(states);
+    return Chooser()->Preview->AnimAcc < 500 ? 1 : 0;
+  }
   int Plays(int channel) { return env.hp.recordingSound->channels[channel].plays; }
   WorldEnv env;
   TIntStack stack;
@@ -75,13 +82,13 @@ TEST_F(SelectTest, RightFiveTimesEndsAtThreeWithFiveSoundsAndRestarts) {
   mode = std::make_unique<TSelectMode>();
   TPlayerFace* f = Chooser();
   Frame({});
-  int restarts = f->Preview->Restarts;
+  int restarts = 0;
   for (int i = 0; i < 5; ++i) {
-    Frame({plat::isRight});
-    Frame({});
+    restarts += FrameRestarts({plat::isRight});
+    restarts += FrameRestarts({});
   }
   EXPECT_EQ(f->Choice, 3);
-  EXPECT_EQ(f->Preview->Restarts - restarts, 5);
+  EXPECT_EQ(restarts, 5);
   EXPECT_EQ(Plays(1), 5);  // don.wav, the first cached wave
   EXPECT_EQ(f->Preview->CharCode, CharGraphic[3]);
   EXPECT_EQ(plat::Cp932ToUtf8(f->Panel->Profile[4]), "何が悪いの？");
@@ -93,10 +100,9 @@ TEST_F(SelectTest, LeftAndRightTogetherKeepTheChoiceButRestartThePreview) {
   Frame({});
   Frame({plat::isRight});
   Frame({});
-  int restarts = f->Preview->Restarts;
-  Frame({plat::isLeft, plat::isRight});
+  const int restarts = FrameRestarts({plat::isLeft, plat::isRight});
   EXPECT_EQ(f->Choice, 1);
-  EXPECT_EQ(f->Preview->Restarts - restarts, 1);
+  EXPECT_EQ(restarts, 1);
   EXPECT_EQ(f->Panel->Profile[4], "");
 }
 

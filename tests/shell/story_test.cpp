@@ -360,7 +360,7 @@ TEST_P(ReplayThroughDefeat, PlaybackEqualsTheLivePlayFrameForFrame) {
       const size_t line = log.rfind('\n', at) + 1;
       EXPECT_EQ(log.substr(line, at - line), CharName(play.Chara));
       EXPECT_EQ(LevelFactor, GameLevelFactor(play.Level));  // the recorded difficulty is in force
-      mode.AfterFrame = [&] {
+      const auto afterFrame = [&] {
         if (frame < size_t(data.Header.FrameCount) && mismatches == 0) {
           const FrameState now = Capture(*mode.Movers);
           if (!(now == live[frame])) {
@@ -373,7 +373,7 @@ TEST_P(ReplayThroughDefeat, PlaybackEqualsTheLivePlayFrameForFrame) {
       };
       for (int32_t i = 0; i < 400000 && !mode.Finished; ++i) {
         env.Clock().now += uint32_t(rate);
-        mode.Run();
+        mode.Step(afterFrame);
       }
       EXPECT_TRUE(mode.Finished);
     }

@@ -16,6 +16,7 @@
 #include "shell/ModeTable.h"
 #include "shell/TitleMode.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/GlobalsReset.h"
 #include "tools/datagen/DataGen.h"
 
 namespace {

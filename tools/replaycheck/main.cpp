@@ -65,7 +65,6 @@ class Headless {
     input = in.get();
     hp.input = std::move(in);
     hp.scriptedInput = nullptr;
-    ResetGlobals();
     SetFolders(root);
     GameDD = hp.display.get();
     GameDS = hp.sound.get();
