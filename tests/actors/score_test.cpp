@@ -7,6 +7,7 @@
 #include "engine/GameMode.h"
 #include "platform/Cp932.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ class ScoreTest : public ::testing::Test {
     env.dir.Write("graphics/system.bmp", worldfx::Bitmap(240, 336, SystemPixel));
     env.dir.Write("graphics/fonts.bmp", worldfx::Bitmap(252, 144, FontPixel));
     env.dir.MakeDir("other");
-    ModeStack = &stack;
     CurrentGame = &game;
     world = env.MakeWorld();
     world->FixedDelta = true;
@@ -56,7 +56,6 @@ class ScoreTest : public ::testing::Test {
   void TearDown() override {
     world.reset();
     CurrentGame = nullptr;
-    ModeStack = nullptr;
   }
 
   void Step(const plat::StateSet& s = kIdle) {
@@ -104,6 +103,7 @@ class ScoreTest : public ::testing::Test {
 
   worldfx::WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
   TGameClass game;
   std::unique_ptr<TMoverList> world;
 };

@@ -15,6 +15,7 @@
 #include "shell/RotateZoomBackground.h"
 #include "shell/ReplayMode.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 #include "tools/datagen/DataGen.h"
 
 namespace {
@@ -60,7 +61,6 @@ class PinnedReplayMode : public ::testing::Test {
     datagen::GenerateAll(env.dir.path());
     BuildSinTables();
     BuildArcTanTable();
-    ModeStack = &stack;
     ReadFileBlock(PoseDrawTable.data(), 256 * kPoseDrawRecordSize, OtherDir + "drawpos.drf", 0);
     ReadFileBlock(PoseHitTable.data(), 256 * kPoseHitRecordSize, OtherDir + "drawpos.drf", 256 * kPoseDrawRecordSize);
     // A recording of 2,000 idle frames of 20 ms each.
@@ -77,7 +77,6 @@ class PinnedReplayMode : public ::testing::Test {
   }
   void TearDown() override {
     ReplayFileName.clear();
-    ModeStack = nullptr;
     CurrentGame = nullptr;
     for (auto& r : PoseDrawTable) r.fill(0);
     for (auto& r : PoseHitTable) r.fill(0);
@@ -90,6 +89,7 @@ class PinnedReplayMode : public ::testing::Test {
   }
   worldfx::WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
 };
 
 TEST_F(PinnedReplayMode, SpeedFactorsOnePresentedFrameAndCatchingUp) {

@@ -7,6 +7,7 @@
 #include "shell/RotateZoomBackground.h"
 #include "shell/ReplayViewer.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ class BrowserTest : public ::testing::Test {
     env.dir.Write("graphics/SP05.bmp", Bitmap(16, 16, [](int32_t, int32_t) { return uint8_t(0); }));
     env.dir.MakeDir("save");
     BuildSinTables();
-    ModeStack = &stack;
   }
-  void TearDown() override { ModeStack = nullptr; }
   void WriteReplay(const std::string& name, int32_t score, int32_t endClock, int32_t character) {
     TReplayHeader h;
     h.Version = 103;
@@ -43,6 +42,7 @@ class BrowserTest : public ::testing::Test {
   }
   WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
 };
 
 TEST_F(BrowserTest, RotZoomerAtAngleZeroShowsTheTextureMirroredAndLeavesTheBorderRows) {

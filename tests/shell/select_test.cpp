@@ -6,6 +6,7 @@
 #include "shell/SelectObjects.h"
 #include "shell/SelectionMode.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ class SelectTest : public ::testing::Test {
     env.dir.Write("sound/click.wav", Wave());
     SoundOpt = true;
     BuildSinTables();
-    ModeStack = &stack;
   }
   void TearDown() override {
-    ModeStack = nullptr;
     CurrentGame = nullptr;
   }
   static std::string Wave() {
@@ -55,6 +54,7 @@ class SelectTest : public ::testing::Test {
   int Plays(int channel) { return env.hp.recordingSound->channels[channel].plays; }
   WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
   std::unique_ptr<TSelectMode> mode;
 };
 

@@ -18,6 +18,7 @@
 #include "shell/ReplayMode.h"
 #include "shell/StoryMode.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 #include "tools/datagen/DataGen.h"
 
 namespace {
@@ -28,7 +29,6 @@ class StoryTest : public ::testing::Test {
     datagen::GenerateAll(env.dir.path());
     BuildSinTables();
     BuildArcTanTable();
-    ModeStack = &stack;
     uint8_t lv[kLevelFileSize];
     ReadFileBlock(lv, kLevelFileSize, OtherDir + "test.lv", 0);
     for (int i = 0; i < kLevelCount; ++i) LevelExpNeed[size_t(i)] = plat::GetI32(lv + i * 28);
@@ -36,7 +36,6 @@ class StoryTest : public ::testing::Test {
     ReadFileBlock(PoseHitTable.data(), 256 * kPoseHitRecordSize, OtherDir + "drawpos.drf", 256 * kPoseDrawRecordSize);
   }
   void TearDown() override {
-    ModeStack = nullptr;
     CurrentGame = nullptr;
   }
   int Count(TMoverList& w, auto pred) {
@@ -46,6 +45,7 @@ class StoryTest : public ::testing::Test {
   }
   worldfx::WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
 };
 
 TEST_F(StoryTest, StageStartLoadsTheMapPlacesThePlayerAndRecords) {
