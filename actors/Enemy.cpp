@@ -298,7 +298,7 @@ void ResetEnemyHooks() { EnemyHooks() = DefaultHooks(); }
 TChara* FindLivePlayer(TMoverList* list) {
   if (list == nullptr) return nullptr;
   const TEnemyHooks& h = EnemyHooks();
-  for (TMover* m : list->Items) {
+  for (TMover* m : list->Objects()) {
     if (m == nullptr || !h.IsPlayer || !h.IsPlayer(*m)) continue;
     TChara* c = dynamic_cast<TChara*>(m);
     if (c == nullptr || c->HP < 1 || c->Dead) return nullptr;

@@ -236,7 +236,7 @@ void BM_ReplayResimulation(benchmark::State& state) {
     }
     state.PauseTiming();
     hash = uint32_t(mode->Movers->Time) * 31u + uint32_t(mode->Movers->RandomIndex);
-    for (const TMover* m : mode->Movers->Items)
+    for (const TMover* m : mode->Movers->Objects())
       hash = ((hash * 31u + uint32_t(m->Pos.X)) * 31u + uint32_t(m->Pos.Z)) * 31u + uint32_t(m->HP);
     mode.reset();
     if (ModeStack) ModeStack->Clear();

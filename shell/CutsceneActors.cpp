@@ -70,8 +70,8 @@ void TAnimeManager::Update() {
   if (!List) return;
   AllAtBarrier = true;
   NobodyTalking = true;
-  for (size_t i = 0; i < List->Items.size(); ++i) {
-    auto* c = dynamic_cast<TAnimeChara*>(List->Items[i]);
+  for (size_t i = 0; i < List->Objects().size(); ++i) {
+    auto* c = dynamic_cast<TAnimeChara*>(List->ObjectAt(i));
     if (!c) continue;
     AllAtBarrier = AllAtBarrier && c->Step.Kind == 7;
     NobodyTalking = NobodyTalking && c->NotTalking;

@@ -16,7 +16,7 @@ constexpr int32_t kMaxFramesPerStep = 1000;
 // The world's player whatever its health: a knocked-out player (health 0,
 // lying, at a time-over, getting back up) still consumes recorded frames.
 TTATPlayer* PlayingPlayer(TMoverList& world) {
-  for (TMover* m : world.Items)
+  for (TMover* m : world.Objects())
     if (auto* p = dynamic_cast<TTATPlayer*>(m); p != nullptr && !p->Dead) return p;
   return nullptr;
 }

@@ -93,7 +93,7 @@ TEST_F(BrowserTest, BrowsesWrapsAndShowsTheDetails) {
   for (int i = 0; i < 5; ++i) WriteReplay(NumberedReplayName(i), 1000 * i, 83456, 1);
   TReplayViewMode mode;
   CurrentGame = &mode;
-  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->Items[0]);
+  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->ObjectAt(0));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Files.size(), 5u);
   EXPECT_EQ(ReplayFileName, "RE_000.rec");
@@ -146,7 +146,7 @@ TEST_F(BrowserTest, DamagedFileIsShownUnreadableAndNotPlayed) {
   WriteReplay("RE_001.rec", 5, 1, 9);  // a character outside the table
   TReplayViewMode mode;
   CurrentGame = &mode;
-  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->Items[0]);
+  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->ObjectAt(0));
   EXPECT_FALSE(list->HeaderReadable);
   EXPECT_EQ(plat::Cp932ToUtf8(list->DetailLines()[2]), "得点         : ?");
   mode.Run();

@@ -40,7 +40,7 @@ class SelectTest : public ::testing::Test {
     mode->Run();
   }
   TPlayerFace* Chooser() {
-    for (TMover* m : mode->Movers->Items)
+    for (TMover* m : mode->Movers->Objects())
       if (auto* f = dynamic_cast<TPlayerFace*>(m)) return f;
     return nullptr;
   }
@@ -61,7 +61,7 @@ class SelectTest : public ::testing::Test {
 TEST_F(SelectTest, WorldHoldsTheObjectsInOrderAndTheChooserAddsCardAndPreview) {
   mode = std::make_unique<TSelectMode>();
   EXPECT_EQ(CurrentGame, mode.get());
-  std::vector<TMover*>& items = mode->Movers->Items;
+  const auto items = mode->Movers->Objects();
   ASSERT_EQ(items.size(), 6u);
   // Appended as title, panel, (the chooser's card and preview,) chooser,
   // background; the creation's frame step then sorts by z + height + layer:
