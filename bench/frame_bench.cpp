@@ -98,7 +98,7 @@ class FrameFixture {
   void Step(bool render) {
     hp.fakeClock->now += 16;
     world->FrameStep(render);
-    if (world->MessageBox->Lines.empty()) world->MessageBox->AddLines({"again and again"});
+    if (world->MessageBox->Lines().empty()) world->MessageBox->AddLines({"again and again"});
   }
 
   std::string dir;

@@ -77,7 +77,7 @@ class PlayerWorld : public ::testing::Test {
     w->SetDelta(delta);
     w->FrameStep(false);
   }
-  std::vector<std::string> Lines() const { return w->MessageBox->Lines; }
+  std::vector<std::string> Lines() const { return w->MessageBox->Lines(); }
 
   worldfx::WorldEnv env;
   TGameClass game;

@@ -424,7 +424,7 @@ TEST_F(ScoreTest, ClearTimerPushesTheClearCodeWhenFreedAfterItsTrigger) {
   EXPECT_EQ(stack.Count(), 0u);
   for (int i = 0; i < 400 && Find<TClearTimer>() != nullptr; ++i) Step();
   EXPECT_EQ(Find<TClearTimer>(), nullptr);
-  EXPECT_TRUE(world->MessageBox->Lines.empty());
+  EXPECT_TRUE(world->MessageBox->Lines().empty());
   EXPECT_TRUE(game.Finished);
   EXPECT_EQ(stack.Items(), std::vector<int32_t>{33});
 

@@ -205,7 +205,7 @@ TEST_F(PinnedCutScene, KindFiveEndsWhenTheMessageWindowIsEmpty) {
   Actor* a = Add({TAnimeStep{5, 1, 0, 0, 0, 0, 0}, TAnimeStep{0, 0, 0, 0, 0, 0, 0}});
   a->CheckStep();
   EXPECT_EQ(a->Steps.size(), 2u);
-  w->MessageBox->Lines.clear();
+  w->MessageBox->Reset();
   a->CheckStep();
   EXPECT_EQ(a->Steps.size(), 1u);
 }
