@@ -273,7 +273,7 @@ const std::vector<int32_t>& ComboOf(int32_t code) {
 
 TChara* FindLivePlayer(TMoverList* list) {
   if (list == nullptr) return nullptr;
-  for (TMover* m : list->Items) {
+  for (TMover* m : list->Objects()) {
     TChara* c = dynamic_cast<TChara*>(m);
     if (c == nullptr || !c->IsPlayer()) continue;
     if (c->HP < 1 || c->Dead) return nullptr;

@@ -303,8 +303,8 @@ void TZako1::React() {
     EscapeDodge(1);
     return;
   }
-  for (size_t i = 0; i < List->Items.size(); ++i) {
-    const TEffect* e = dynamic_cast<const TEffect*>(List->Items[i]);
+  for (size_t i = 0; i < List->Objects().size(); ++i) {
+    const TEffect* e = dynamic_cast<const TEffect*>(List->ObjectAt(i));
     if (e == nullptr || e->Power == 0 || !e->Attacking || e->OwnerID == ID) continue;
     if (Abs32(WrapSub(fx, e->Pos.X)) < DodgeDistance && List->Random(JumpDodgeChance) == 0) Jump();
   }

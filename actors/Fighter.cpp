@@ -191,6 +191,6 @@ void TChara::SetMoveDirection(int32_t dx, int32_t dy, int32_t dz, int32_t facing
 }
 
 int32_t TChara::DropDirection() const {
-  if (List == nullptr || List->Items.empty() || List->Items.front() == nullptr) return 0;
-  return List->Items.front()->Pos.X < Pos.X ? 1 : -1;
+  if (List == nullptr || List->Objects().empty() || List->Objects().front() == nullptr) return 0;
+  return List->Objects().front()->Pos.X < Pos.X ? 1 : -1;
 }

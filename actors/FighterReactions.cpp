@@ -213,8 +213,8 @@ TChara* TChara::FindThrowTarget() {
   if (List == nullptr) return nullptr;
   TChara* best = nullptr;
   int32_t bestDist = 16777215;
-  for (size_t i = 0; i < List->Items.size(); ++i) {
-    TChara* c = dynamic_cast<TChara*>(List->Items[i]);
+  for (size_t i = 0; i < List->Objects().size(); ++i) {
+    TChara* c = dynamic_cast<TChara*>(List->ObjectAt(i));
     if (c == nullptr || c == this || c->Team == Team) continue;
     const int32_t d = Distance3(Pos, c->Pos);
     if (d < bestDist) {

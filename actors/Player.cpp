@@ -232,7 +232,7 @@ void TCustomPlayer::PollDirection() {
 
 bool TCustomPlayer::AnyEnemyHigh() const {
   if (List == nullptr) return false;
-  for (const TMover* m : List->Items) {
+  for (const TMover* m : List->Objects()) {
     if (dynamic_cast<const TEnemy*>(m) == nullptr) continue;
     if (m->SpeedY > 300 || m->Pos.Y < -200) return true;
   }
@@ -241,31 +241,31 @@ bool TCustomPlayer::AnyEnemyHigh() const {
 
 void TCustomPlayer::CollectPickups() {
   if (HP <= 0 || List == nullptr) return;
-  for (size_t i = 0; i < List->Items.size(); ++i) {
-    TMover* m = List->Items[i];
+  for (size_t i = 0; i < List->Objects().size(); ++i) {
+    TMover* m = List->ObjectAt(i);
     if (dynamic_cast<TMamusi*>(m) == nullptr || m->Dead || !BodiesOverlap(m)) continue;
     m->Dead = true;
     m->Owner = this;
     AP = WrapAdd(AP, m->Power);
     m->HP = 0;
   }
-  for (size_t i = 0; i < List->Items.size(); ++i) {
-    TMover* m = List->Items[i];
+  for (size_t i = 0; i < List->Objects().size(); ++i) {
+    TMover* m = List->ObjectAt(i);
     if ((dynamic_cast<TRecover*>(m) == nullptr && dynamic_cast<TShowAPUp*>(m) == nullptr) || m->Dead ||
         !BodiesOverlap(m))
       continue;
     m->Dead = true;
     m->HP = 0;
   }
-  for (size_t i = 0; i < List->Items.size(); ++i) {
-    TMover* m = List->Items[i];
+  for (size_t i = 0; i < List->Objects().size(); ++i) {
+    TMover* m = List->ObjectAt(i);
     if (dynamic_cast<TFood*>(m) == nullptr || m->Dead || !RectsOverlap(m->Footprint, FootBox)) continue;
     m->Dead = true;
     HP = std::min(WrapAdd(HP, m->HP), MaxHP);
     m->HP = 0;
   }
-  for (size_t i = 0; i < List->Items.size(); ++i) {
-    TMover* m = List->Items[i];
+  for (size_t i = 0; i < List->Objects().size(); ++i) {
+    TMover* m = List->ObjectAt(i);
     if (dynamic_cast<TMoney*>(m) == nullptr || m->Dead || !BodiesOverlap(m)) continue;
     m->Dead = true;
     List->PlaySound("Coin.wav", false);

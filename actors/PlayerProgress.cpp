@@ -239,7 +239,7 @@ void TCustomPlayer::LoadMapObjects(const std::string& path, const std::vector<ui
 
 void TCustomPlayer::ClearMapObjects() {
   if (List == nullptr) return;
-  for (TMover* m : List->Items) {
+  for (TMover* m : List->Objects()) {
     if (m == this) continue;
     if (dynamic_cast<TEnemy*>(m) != nullptr || dynamic_cast<TMoney*>(m) != nullptr ||
         dynamic_cast<TEffect*>(m) != nullptr ||

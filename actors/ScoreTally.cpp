@@ -421,7 +421,7 @@ void TClearTimer::Trigger() {
 void TClearTimer::Update() {
   TMover::Update();
   if (!Triggered) return;
-  if (List != nullptr && List->MessageBox != nullptr && !List->MessageBox->Lines.empty()) return;
+  if (List != nullptr && List->MessageBox != nullptr && !List->MessageBox->Lines().empty()) return;
   Dead = true;
   HP = 0;
 }

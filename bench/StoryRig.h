@@ -31,6 +31,7 @@
 #include "platform/sdl/SdlDisplay.h"
 #include "shell/MainForm.h"
 #include "shell/StoryMode.h"
+#include "tests/support/GlobalsReset.h"
 #include "tools/datagen/DataGen.h"
 
 namespace benchrig {
@@ -216,12 +217,12 @@ class StoryRig {
   }
   int32_t Enemies() const {
     int32_t k = 0;
-    for (TMover* m : mode->Movers->Items) k += dynamic_cast<TEnemy*>(m) != nullptr && !m->Dead ? 1 : 0;
+    for (TMover* m : mode->Movers->Objects()) k += dynamic_cast<TEnemy*>(m) != nullptr && !m->Dead ? 1 : 0;
     return k;
   }
   // Keeps the fight going for as long as a benchmark runs: nobody dies.
   void KeepAlive() {
-    for (TMover* m : mode->Movers->Items)
+    for (TMover* m : mode->Movers->Objects())
       if (auto* c = dynamic_cast<TChara*>(m); c != nullptr && !m->Dead && m->HP > 0) m->HP = m->MaxHP;
   }
 

@@ -18,6 +18,7 @@
 #include "platform/Bmp8.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
+#include "tests/support/GlobalsReset.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ class FrameFixture {
   void Step(bool render) {
     hp.fakeClock->now += 16;
     world->FrameStep(render);
-    if (world->MessageBox->Lines.empty()) world->MessageBox->AddLines({"again and again"});
+    if (world->MessageBox->Lines().empty()) world->MessageBox->AddLines({"again and again"});
   }
 
   std::string dir;

@@ -228,15 +228,15 @@ void BM_ReplayResimulation(benchmark::State& state) {
     state.ResumeTiming();
     for (int step = 0; step < 100000 && !mode->Finished; ++step) {
       rig.clock.now += 1000;
-      mode->Run();
-      frames += mode->FramesThisStep;
-      if (mode->FramesThisStep == 0 || mode->Player == nullptr ||
+      const int32_t ran = mode->Step();
+      frames += ran;
+      if (ran == 0 || mode->Player == nullptr ||
           mode->Player->FrameIndex >= int32_t(mode->Player->Frames.size()))
         break;
     }
     state.PauseTiming();
     hash = uint32_t(mode->Movers->Time) * 31u + uint32_t(mode->Movers->RandomIndex);
-    for (const TMover* m : mode->Movers->Items)
+    for (const TMover* m : mode->Movers->Objects())
       hash = ((hash * 31u + uint32_t(m->Pos.X)) * 31u + uint32_t(m->Pos.Z)) * 31u + uint32_t(m->HP);
     mode.reset();
     if (ModeStack) ModeStack->Clear();

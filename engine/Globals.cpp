@@ -98,23 +98,3 @@ void SetFolders(const std::string& exePath) {
   SaveDir = ExePath + "save/";
   MapDir = ExePath + "map/";
 }
-
-void ResetGlobals() {
-  GameDD = nullptr;
-  GameDS = nullptr;
-  GameDI = nullptr;
-  GameDI2 = nullptr;
-  FullScreenOpt = AlphaOpt = BGMOpt = SoundOpt = EnlargeOpt = false;
-  SoftwareFlipOpt = true;
-  ShowFPS = true;
-  KeyAssign.fill(0);
-  CurrentGame = nullptr;
-  ModeStack = nullptr;
-  GameSpeed = 0;
-  Started = false;
-  SelectedChara = 0;
-  LevelFactor = 1.0f;
-  ReplayFileName.clear();
-  Scale = 1;
-  ShotNo = 0;
-}

@@ -34,6 +34,8 @@ extern std::array<int16_t, 11> KeyAssign;
 
 // Game state.
 extern TGameClass* CurrentGame;
+// The codes of the modes to come: an observer of the stack its owner (the
+// form while it lives) points it at; null when there is none.
 extern TIntStack* ModeStack;
 extern int32_t GameSpeed;  // tenths, 10 = normal
 extern bool Started;
@@ -89,5 +91,3 @@ const std::string& CharDisplayName(int32_t index);
 void BuildSinTables();
 // Sets ExePath (a trailing separator is added when missing) and the eight folders.
 void SetFolders(const std::string& exePath);
-// Puts every global back to its value at program start (for tests).
-void ResetGlobals();

@@ -29,7 +29,7 @@ bool IsLeadByteAt(const std::string& text, int32_t i) {
 TMessageBox::TMessageBox(TMoverList* list) : TMover(list) {
   TK5GL2DEngine* engine = list != nullptr ? list->Engine.get() : nullptr;
   if (engine != nullptr) {
-    for (std::unique_ptr<TK5GL2DSurface>* layer : {&LayerA, &LayerB}) {
+    for (std::unique_ptr<TK5GL2DSurface>* layer : {&layerA_, &layerB_}) {
       *layer = engine->CreateSurface(kLayerWidth, kLayerHeight);
       (*layer)->SetTransparentColor(0);
       (*layer)->SetColor(0);
@@ -51,15 +51,15 @@ TMessageBox::TMessageBox(TMoverList* list) : TMover(list) {
 }
 
 void TMessageBox::Reset() {
-  Lines.clear();
-  LineColors.FreeColors();
+  lines_.clear();
+  lineColors_.FreeColors();
   State = mbTyping;
   FixedPos.X = 1000;
   Row = 0;
   Shown = 1;
-  if (LayerA != nullptr && List != nullptr && List->Engine != nullptr) {
-    LayerA->SetColor(0);
-    List->Engine->RectangleXYWH(LayerA.get(), MakeXYWH(0, 0, kLayerWidth, kLayerHeight), uint8_t(dfFill | dfOpaque));
+  if (layerA_ != nullptr && List != nullptr && List->Engine != nullptr) {
+    layerA_->SetColor(0);
+    List->Engine->RectangleXYWH(layerA_.get(), MakeXYWH(0, 0, kLayerWidth, kLayerHeight), uint8_t(dfFill | dfOpaque));
   }
 }
 
@@ -68,15 +68,15 @@ void TMessageBox::AddLines(const std::vector<std::string>& lines) { AddLinesColo
 
 void TMessageBox::AddLinesColored(std::initializer_list<std::string> lines, int32_t color) {
   for (const std::string& l : lines) {
-    Lines.push_back(l);
-    LineColors.AddColor(color);
+    lines_.push_back(l);
+    lineColors_.AddColor(color);
   }
 }
 
 void TMessageBox::AddLinesColored(const std::vector<std::string>& lines, int32_t color) {
   for (const std::string& l : lines) {
-    Lines.push_back(l);
-    LineColors.AddColor(color);
+    lines_.push_back(l);
+    lineColors_.AddColor(color);
   }
 }
 
@@ -103,10 +103,10 @@ void TMessageBox::LoadText(const std::string& dir, const std::string& fileName) 
 }
 
 void TMessageBox::BeforeFree() {
-  Lines.clear();
-  LineColors.FreeColors();
-  LayerA.reset();
-  LayerB.reset();
+  lines_.clear();
+  lineColors_.FreeColors();
+  layerA_.reset();
+  layerB_.reset();
 }
 
 // The window's own picture is kept whether or not frames are shown, so the
@@ -131,15 +131,15 @@ void TMessageBox::Update() {
       State = mbScrolling;
       Pos.Y = 0;
       FixedPos.Y = 0;
-      CopyLayer(LayerA.get(), LayerB.get(), MakeRect(0, 0, kLayerWidth, kLayerHeight), 0);
+      CopyLayer(layerA_.get(), layerB_.get(), MakeRect(0, 0, kLayerWidth, kLayerHeight), 0);
       Shown = 1;
       FixedPos.X = 1000;
       Row = WrapAdd(Row, 1);
       LinesDone = WrapAdd(LinesDone, 1);
       if (Row >= 3) {
         Row = 2;
-        if (!Lines.empty()) Lines.erase(Lines.begin());
-        LineColors.DeleteColor(0);
+        if (!lines_.empty()) lines_.erase(lines_.begin());
+        lineColors_.DeleteColor(0);
       }
     }
   } else {
@@ -147,20 +147,20 @@ void TMessageBox::Update() {
     FixedPos.Y = WrapAdd(FixedPos.Y, VY);
     Pos.Y = FixedPos.Y / 1000;
     if (Pos.Y >= kMessageRowHeight) {
-      State = Lines.empty() ? mbIdle : mbTyping;
+      State = lines_.empty() ? mbIdle : mbTyping;
       Pos.Y = 0;
       PrevPos.Y = 0;
-      CopyLayer(LayerB.get(), LayerA.get(), MakeRect(0, 14, kLayerWidth, kLayerHeight), 2);
+      CopyLayer(layerB_.get(), layerA_.get(), MakeRect(0, 14, kLayerWidth, kLayerHeight), 2);
     }
   }
   if (List != nullptr) LastUpdate = List->Time;
 }
 
 void TMessageBox::DrawCurrentLine() {
-  TK5Canvas* canvas = LayerA != nullptr ? LayerA->GetCanvas() : nullptr;
+  TK5Canvas* canvas = layerA_ != nullptr ? layerA_->GetCanvas() : nullptr;
   // Past the queued lines LineLen keeps its last value.
-  if (Row < 0 || Row >= int32_t(Lines.size())) return;
-  const std::string& line = Lines[size_t(Row)];
+  if (Row < 0 || Row >= int32_t(lines_.size())) return;
+  const std::string& line = lines_[size_t(Row)];
   LineLen = int32_t(line.size());
   // A frame that reveals no byte, or whose last revealed byte opens a
   // double-byte character, draws nothing and lets the line end soon.
@@ -175,14 +175,14 @@ void TMessageBox::DrawCurrentLine() {
   canvas->SetFontSize(9);
   canvas->SetFontColor(kWhite);
   const int32_t border = List != nullptr && List->Pal != nullptr ? List->Pal->GetColor(kBorderColor) : 0;
-  TextOutBordered(canvas, kTextX, kTextY, line, plat::ColorRef(LineColors.GetColor(Row)), plat::ColorRef(border), 0);
+  TextOutBordered(canvas, kTextX, kTextY, line, plat::ColorRef(lineColors_.GetColor(Row)), plat::ColorRef(border), 0);
 }
 
 void TMessageBox::Draw() {
   if (List != nullptr)
-    DrawSurface(List->Engine.get(), LayerA.get(), List->BackBuffer.get(), 0, kLayerY,
+    DrawSurface(List->Engine.get(), layerA_.get(), List->BackBuffer.get(), 0, kLayerY,
                 MakeRect(0, 0, kLayerWidth, kLayerHeight), 0);
-  if (Lines.empty()) {
+  if (lines_.empty()) {
     if (State == mbIdle) {
       FixedPos.X = 1000;
       Shown = 1;
@@ -193,5 +193,5 @@ void TMessageBox::Draw() {
   }
   if (State == mbTyping) DrawCurrentLine();
   if (State == mbScrolling)
-    CopyLayer(LayerB.get(), LayerA.get(), MakeRect(0, WrapAdd(Pos.Y, 2), kLayerWidth, kLayerHeight), 2);
+    CopyLayer(layerB_.get(), layerA_.get(), MakeRect(0, WrapAdd(Pos.Y, 2), kLayerWidth, kLayerHeight), 2);
 }

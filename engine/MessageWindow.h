@@ -50,16 +50,25 @@ class TMessageBox : public TMover {
   // Length that ends the current line, set by Draw. Starts at the time of an
   // empty line so that a line queued before the first draw is typed.
   int32_t LineLen = kMessageEmptyLineLen;
-  std::vector<std::string> Lines;  // the current line is Lines[Row]
-  std::unique_ptr<TK5GL2DSurface> LayerA;  // 320 x 40, the window's picture
-  std::unique_ptr<TK5GL2DSurface> LayerB;  // copy of LayerA when a line ends
+  // The queued lines; the current line is Lines()[Row].
+  const std::vector<std::string>& Lines() const { return lines_; }
+  // $00BBGGRR per entry of Lines().
+  const TRGBList& LineColors() const { return lineColors_; }
+  // The window's picture (320 x 40) and its copy taken when a line ends; null
+  // once the window is freed.
+  TK5GL2DSurface* LayerA() const { return layerA_.get(); }
+  TK5GL2DSurface* LayerB() const { return layerB_.get(); }
   int32_t Row = 0;
   int32_t LinesDone = 0;  // lines ended since creation
-  TRGBList LineColors;    // $00BBGGRR per entry of Lines
   std::string TypeSound;  // kept, never played
   int32_t PrevX = 0;
 
  private:
+  std::vector<std::string> lines_;
+  TRGBList lineColors_;
+  std::unique_ptr<TK5GL2DSurface> layerA_;
+  std::unique_ptr<TK5GL2DSurface> layerB_;
+
   void CopyLayer(TK5GL2DSurface* src, TK5GL2DSurface* dest, const TRect& srcRect, int32_t y);
   void DrawCurrentLine();
 };

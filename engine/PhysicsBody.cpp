@@ -92,8 +92,8 @@ void TMoverEX::TestPlatforms(std::array<bool, 3>& canMove) {
   const int32_t veTop = WrapAdd(TopY, VY);
   const int32_t veBottom = WrapAdd(BottomY, VY);
   if (List != nullptr) {
-    for (size_t i = 0; i < List->Items.size(); ++i) {
-      TMover* o = List->Items[i];
+    for (size_t i = 0; i < List->Objects().size(); ++i) {
+      TMover* o = List->ObjectAt(i);
       if (o == nullptr || o == this || o->Kind != mkSolid) continue;
       // A top more than 8 px above the feet makes the object a wall.
       const bool wall = WrapAdd(o->TopY, kPlatformFloorOffset) < FixedPos.Y;
@@ -125,8 +125,8 @@ void TMoverEX::TrackPlatform(int32_t veTop, int32_t veBottom) {
   TMover* best = nullptr;
   int64_t bestD = 0;
   if (List != nullptr) {
-    for (size_t i = 0; i < List->Items.size(); ++i) {
-      TMover* o = List->Items[i];
+    for (size_t i = 0; i < List->Objects().size(); ++i) {
+      TMover* o = List->ObjectAt(i);
       if (o == nullptr || o == this || o->Kind != mkSolid || !RectsOverlap(o->Footprint, FootBox)) continue;
       const int64_t d = std::llabs(int64_t(FixedPos.Y) - (int64_t(o->TopY) + kPlatformFloorOffset));
       if (d > kPlatformFloorOffset) continue;

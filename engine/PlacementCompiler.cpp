@@ -98,19 +98,15 @@ TMover* CreateMapObject(TMoverList* list, int32_t kind, THazardFactory hazards) 
 void TObjectCompiler::RemoveStructures() {
   if (List == nullptr) return;
   size_t i = 0;
-  while (i < List->Items.size()) {
-    TMover* m = List->Items[i];
+  while (i < List->Objects().size()) {
+    TMover* m = List->ObjectAt(i);
     if (dynamic_cast<TStructure*>(m) == nullptr) {
       ++i;
       continue;
     }
     // Freed at once, not marked: the next objects move up and index i is
     // examined again. Everyone still in the world forgets it first.
-    List->Items.erase(List->Items.begin() + std::ptrdiff_t(i));
-    for (size_t j = 0; j < List->Items.size(); ++j)
-      if (List->Items[j] != nullptr) List->Items[j]->MoverFreed(m);
-    if (List->MessageBox != nullptr) List->MessageBox->MoverFreed(m);
-    TMover::Free(m);
+    List->FreeNow(i);
   }
 }
 

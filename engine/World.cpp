@@ -325,6 +325,14 @@ void TMoverList::FreeAt(size_t index) {
   delete m;
 }
 
+void TMoverList::FreeNow(size_t index) {
+  if (index >= Items.size()) return;
+  TMover* m = Items[index];
+  Items.erase(Items.begin() + std::ptrdiff_t(index));
+  TellFreed(m);
+  TMover::Free(m);
+}
+
 void TMoverList::Clear() {
   while (!Items.empty()) {
     if (Items.front() == nullptr)

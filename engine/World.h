@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,16 @@ class TMoverList {
   // destructors append are freed too).
   void Clear();
   int32_t Count() const { return int32_t(Items.size()); }
+  // The objects in update, collision and draw order (owned by the world). The
+  // range is the list as it stands: a caller that may add objects while it
+  // walks them goes by index (Count, ObjectAt).
+  std::span<TMover* const> Objects() const { return Items; }
+  // The object at index (null outside the list).
+  TMover* ObjectAt(size_t index) const { return index < Items.size() ? Items[index] : nullptr; }
+  // Takes the object at index out at once (the next ones move up), tells the
+  // others and the message window, then frees it; an index outside the list
+  // is ignored.
+  void FreeNow(size_t index);
 
   // One frame; always true.
   bool FrameStep(bool render);
@@ -290,9 +301,6 @@ class TMoverList {
   void StretchDraw(TK5GL2DSurface* src, TK5GL2DSurface* dest, const TRect& srcRect, const TRect& destRect,
                    uint8_t flags);
 
-  // The objects in update, collision and draw order (owned).
-  std::vector<TMover*> Items;
-
   std::string PaletteName;
   bool FixedDelta = false;  // the frame step keeps the Delta set from outside
   int32_t AddCount = 0;     // next object ID
@@ -302,7 +310,7 @@ class TMoverList {
   std::unique_ptr<TK5GL2DSurface> BackBuffer;      // 320 x 240
   std::unique_ptr<TK5GL2DSurface> ComposeSurface;  // 322 x 242, 1-px border
   std::unique_ptr<TK5GL2DSurface> ScaledSurface;   // Scale*320 x Scale*240
-  TMessageBox* MessageBox = nullptr;               // owned, not in Items
+  TMessageBox* MessageBox = nullptr;               // owned, not among the objects
   std::unique_ptr<TMAP> Map;
   std::unique_ptr<TPal> Pal;
   int32_t EnemiesSpawned = 0;
@@ -329,6 +337,9 @@ class TMoverList {
   bool ShowMap = true;
 
  private:
+  // The objects in update, collision and draw order (owned).
+  std::vector<TMover*> Items;
+
   // BeforeFree, detach, tell the others, delete.
   void FreeAt(size_t index);
   void TellFreed(TMover* gone);

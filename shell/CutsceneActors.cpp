@@ -70,8 +70,8 @@ void TAnimeManager::Update() {
   if (!List) return;
   AllAtBarrier = true;
   NobodyTalking = true;
-  for (size_t i = 0; i < List->Items.size(); ++i) {
-    auto* c = dynamic_cast<TAnimeChara*>(List->Items[i]);
+  for (size_t i = 0; i < List->Objects().size(); ++i) {
+    auto* c = dynamic_cast<TAnimeChara*>(List->ObjectAt(i));
     if (!c) continue;
     AllAtBarrier = AllAtBarrier && c->Step.Kind == 7;
     NobodyTalking = NobodyTalking && c->NotTalking;
@@ -131,7 +131,7 @@ void TAnimeChara::StartStep(bool first) {
     NotTalking = false;
     TMessageBox* box = List ? List->MessageBox : nullptr;
     if (box) {
-      int32_t before = int32_t(box->Lines.size());
+      int32_t before = int32_t(box->Lines().size());
       TalkStart = box->LinesDone;
       // The first step takes its name from the table of the 16 talk files;
       // a number outside it adds nothing.
@@ -139,7 +139,7 @@ void TAnimeChara::StartStep(bool first) {
       if (!first) name = "talk" + std::to_string(Step.Talk) + ".txt";
       else if (Step.Talk >= 0 && Step.Talk < int32_t(TalkFiles.size())) name = TalkFiles[size_t(Step.Talk)];
       if (!name.empty()) box->AddTextFile(TextDir + name);
-      int32_t after = int32_t(box->Lines.size());
+      int32_t after = int32_t(box->Lines().size());
       TalkEnd = after + TalkStart - before;
     }
   }
@@ -193,7 +193,7 @@ void TAnimeChara::CheckStep() {
       break;
     }
     case 4: done = box && box->LinesDone >= TalkEnd; break;
-    case 5: done = box && box->Lines.empty(); break;
+    case 5: done = box && box->Lines().empty(); break;
     case 6: done = Manager && Manager->NobodyTalking; break;
     case 7: done = Manager && Manager->AllAtBarrier; break;
     case 8:

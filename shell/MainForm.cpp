@@ -80,7 +80,8 @@ TMainForm::TMainForm(plat::Platform& platform, std::string exePath, std::vector<
   SetFolders(exePath);
   // Before anything is read or written: what an interrupted run left half-written.
   RemoveStaleTemporaries(kOptionsFile);
-  ModeStack = new TIntStack();
+  modeStack_ = std::make_unique<TIntStack>();
+  ModeStack = modeStack_.get();
   BuildArcTanTable();
   LoadOptions();
   LoadKeyConfig();
@@ -95,8 +96,8 @@ TMainForm::~TMainForm() {
     CurrentGame = nullptr;
   }
   WriteLog(L("ゲームオブジェクトの開放成功"));
-  delete ModeStack;
-  ModeStack = nullptr;
+  if (ModeStack == modeStack_.get()) ModeStack = nullptr;
+  modeStack_.reset();
   try {
     SaveOptions();
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/IntStack.h"
 #include "platform/Platform.h"
 
 class TGameClass;
@@ -96,6 +97,8 @@ class TMainForm {
   std::vector<std::string> args_;
   Controls controls_;
   std::unique_ptr<TLauncherMessageBox> box_;
+  // The codes of the modes to come; ModeStack observes it while the form lives.
+  std::unique_ptr<TIntStack> modeStack_;
   bool terminated_ = false;
   bool idleInstalled_ = false;
   int exitCode_ = 0;

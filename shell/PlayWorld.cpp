@@ -21,8 +21,8 @@ void LoadPlayLists(TMoverList& world, bool bareSoundNames) {
 }
 
 TTATPlayer* FindLivePlayer(TMoverList& world) {
-  for (size_t i = 0; i < world.Items.size(); ++i) {
-    auto* p = dynamic_cast<TTATPlayer*>(world.Items[i]);
+  for (size_t i = 0; i < world.Objects().size(); ++i) {
+    auto* p = dynamic_cast<TTATPlayer*>(world.ObjectAt(i));
     if (!p) continue;
     return (p->HP > 0 && !p->Dead) ? p : nullptr;
   }

@@ -16,7 +16,7 @@ constexpr int32_t kMaxFramesPerStep = 1000;
 // The world's player whatever its health: a knocked-out player (health 0,
 // lying, at a time-over, getting back up) still consumes recorded frames.
 TTATPlayer* PlayingPlayer(TMoverList& world) {
-  for (TMover* m : world.Items)
+  for (TMover* m : world.Objects())
     if (auto* p = dynamic_cast<TTATPlayer*>(m); p != nullptr && !p->Dead) return p;
   return nullptr;
 }
@@ -38,7 +38,9 @@ TReplayMode::TReplayMode(bool demo) {
 
 TReplayMode::~TReplayMode() { ClosePlay(); }
 
-void TReplayMode::Run() {
+void TReplayMode::Run() { Step(); }
+
+int32_t TReplayMode::Step(const std::function<void()>& afterFrame) {
   double speed = 1.0;
   if (Movers->Keys)
     for (int32_t b = 0; b < 3; ++b)
@@ -50,8 +52,8 @@ void TReplayMode::Run() {
   if (elapsed > 1000) elapsed = 1000;
   ReplayClock = plat::WrapAdd(ReplayClock, SafeRound(static_cast<long double>(elapsed) * speed));
   LastTime = now;
-  FramesThisStep = 0;
-  while (Movers->Time <= ReplayClock && !Finished && FramesThisStep < kMaxFramesPerStep) {
+  int32_t frames = 0;
+  while (Movers->Time <= ReplayClock && !Finished && frames < kMaxFramesPerStep) {
     const int32_t timeBefore = Movers->Time;
     FindPlayer();
     // Every frame the recording goes on being consumed gets its recorded
@@ -62,10 +64,11 @@ void TReplayMode::Run() {
     SpawnEnemies();
     Movers->FrameStep(false);
     Movers->Render(Movers->Time > ReplayClock);
-    ++FramesThisStep;
-    if (AfterFrame) AfterFrame();
+    ++frames;
+    if (afterFrame) afterFrame();
     // A frame that advanced neither the clock nor the recording ends the step.
     playing = PlayingPlayer(*Movers);
     if (Movers->Time == timeBefore && (!playing || playing->FrameIndex == indexBefore)) break;
   }
+  return frames;
 }

@@ -17,10 +17,11 @@ class TReplayMode : public TPlayMode {
   explicit TReplayMode(bool demo);
   ~TReplayMode() override;
   void Run() override;
+  // One step of playback (what Run does): the recorded frames due on the
+  // replay clock, each updated and rendered, then afterFrame when given.
+  // Returns the number of frames run.
+  int32_t Step(const std::function<void()>& afterFrame = {});
 
   int32_t ReplayClock = 0;
   uint32_t LastTime = 0;
-  int32_t FramesThisStep = 0;    // recorded frames run by the last step
-  // Called after each frame a step runs (its update and render pass).
-  std::function<void()> AfterFrame;
 };

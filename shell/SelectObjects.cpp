@@ -110,7 +110,6 @@ THuman::THuman(TMoverList* list) : TMover(list) {
   SetSequence(0, kPreview0);
   SetPosition(TPos3{40, 0, 60});
   Layer = 100000;
-  Restarts = 0;
 }
 
 void THuman::SetSequence(int32_t code, std::span<const int32_t> poses) {
@@ -122,7 +121,6 @@ void THuman::SetSequence(int32_t code, std::span<const int32_t> poses) {
   AnimAcc = 0;
   Frame = 0;
   CharCode = code;
-  ++Restarts;
 }
 
 void THuman::Animate() {

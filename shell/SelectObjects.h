@@ -40,7 +40,6 @@ class THuman : public TMover {
   TAniDataList Frames;
   TK5GL2DSurface* FaceImage = nullptr;
   int32_t CharCode = 0;
-  int32_t Restarts = 0;  // sequences set so far
 };
 
 class TPlayerFace : public TMover {

@@ -31,7 +31,7 @@ namespace {
 const TTATPlayer* PlaybackPlayer() {
   auto* mode = dynamic_cast<TReplayMode*>(CurrentGame);
   if (mode == nullptr || !mode->Movers) return nullptr;
-  for (const TMover* m : mode->Movers->Items)
+  for (const TMover* m : mode->Movers->Objects())
     if (const auto* p = dynamic_cast<const TTATPlayer*>(m)) return p;
   return nullptr;
 }

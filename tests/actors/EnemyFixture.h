@@ -78,7 +78,7 @@ class EnemyTest : public ::testing::Test {
   // The message window's lines, UTF-8, joined by '|'.
   std::string Messages() const {
     std::string s;
-    for (const std::string& l : w->MessageBox->Lines) s += (s.empty() ? "" : "|") + plat::Cp932ToUtf8(l);
+    for (const std::string& l : w->MessageBox->Lines()) s += (s.empty() ? "" : "|") + plat::Cp932ToUtf8(l);
     return s;
   }
 

@@ -14,6 +14,7 @@
 #include "engine/GameMode.h"
 #include "engine/Globals.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 
 namespace playerfx {
 
@@ -40,7 +41,6 @@ class PlayerWorld : public ::testing::Test {
     for (auto& r : PoseDrawTable) r.fill(0);
     for (auto& r : PoseHitTable) r.fill(0);
     CurrentGame = &game;
-    ModeStack = &stack;
     LevelExpNeed.fill(1000);
     for (auto& r : LevelStatInc) r = {0, 0, 0};
     for (auto& r : LevelSpeedInc) r = {0, 0, 0};
@@ -77,11 +77,12 @@ class PlayerWorld : public ::testing::Test {
     w->SetDelta(delta);
     w->FrameStep(false);
   }
-  std::vector<std::string> Lines() const { return w->MessageBox->Lines; }
+  std::vector<std::string> Lines() const { return w->MessageBox->Lines(); }
 
   worldfx::WorldEnv env;
   TGameClass game;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
   std::unique_ptr<TMoverList> w;
   TTATPlayer* p = nullptr;
 };

@@ -173,7 +173,7 @@ TEST_F(BossAndPlayer, BeatenBossClearsTheStageForTheRealPlayer) {
   Frame({});
   EXPECT_TRUE(game.StageCleared);
   int tallies = 0;
-  for (TMover* m : w->Items) tallies += dynamic_cast<TPointManager*>(m) != nullptr;
+  for (TMover* m : w->Objects()) tallies += dynamic_cast<TPointManager*>(m) != nullptr;
   EXPECT_EQ(tallies, 1);
 }
 

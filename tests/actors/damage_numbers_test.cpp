@@ -83,7 +83,7 @@ class Damager : public ::testing::Test {
   int32_t FramesToLive(TMover* m, int32_t limit) {
     for (int32_t n = 1; n <= limit; ++n) {
       w->FrameStep(false);
-      if (std::find(w->Items.begin(), w->Items.end(), m) == w->Items.end()) return n;
+      if (std::find(w->Objects().begin(), w->Objects().end(), m) == w->Objects().end()) return n;
     }
     return -1;
   }

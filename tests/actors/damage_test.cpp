@@ -33,10 +33,10 @@ class DamageTest : public charafx::CharaTest {
   }
   template <class T>
   int Count() const {
-    return int(std::count_if(w->Items.begin(), w->Items.end(),
+    return int(std::count_if(w->Objects().begin(), w->Objects().end(),
                              [](TMover* m) { return dynamic_cast<T*>(m) != nullptr; }));
   }
-  bool Present(const TMover* m) const { return std::find(w->Items.begin(), w->Items.end(), m) != w->Items.end(); }
+  bool Present(const TMover* m) const { return std::find(w->Objects().begin(), w->Objects().end(), m) != w->Objects().end(); }
 };
 
 // Round(power x (Power - Defence x f)), f the Single of gauge / max x 0.1 + 0.9.
@@ -90,7 +90,7 @@ TEST_F(DamageTest, StrikerSetsKnockBackAndTargetTurnsToIt) {
   a->Perm = PermAttack;  // kind 6: the player's spark
   Hit(a, 10, t);
   ASSERT_EQ(Count<THitEffect>(), 1);
-  for (TMover* m : w->Items)
+  for (TMover* m : w->Objects())
     if (dynamic_cast<THitEffect*>(m) != nullptr) {
       EXPECT_EQ(m->SheetY, 96);
     }
@@ -336,7 +336,7 @@ TEST_F(DamageTest, BombsMadeFromPlacementsBlastFighters) {
   TChara* c = Add(84, 0, 60, tmEnemy);
   c->Defence = 10;
   Step(16);
-  EXPECT_TRUE(std::find(w->Items.begin(), w->Items.end(), m) == w->Items.end());
+  EXPECT_TRUE(std::find(w->Objects().begin(), w->Objects().end(), m) == w->Objects().end());
   EXPECT_EQ(c->HP, 300 - 26);  // Round(35 - 10 x 0.9) with the gauge empty, once
   EXPECT_EQ(c->State, stKnockedDown);
   EXPECT_EQ(c->HitAttr, 512);

@@ -476,7 +476,7 @@ TEST_F(Enemy, DefeatBookkeepingAndDrop) {
   EXPECT_TRUE(w->Used->IsUsed(1, "  0zako", 1234 + 179999));
   EXPECT_FALSE(w->Used->IsUsed(1, "  0zako", 1234 + 180000));
   int drinks = 0, meats = 0;
-  for (TMover* m : w->Items) {
+  for (TMover* m : w->Objects()) {
     drinks += dynamic_cast<TDrink*>(m) != nullptr;
     meats += dynamic_cast<TMeat*>(m) != nullptr;
   }

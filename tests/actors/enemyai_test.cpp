@@ -421,7 +421,7 @@ TEST_F(EnemyAI, SpawnFromLinesLooksUpFirstAndEndsWithTheBoss) {
   EXPECT_EQ(w->EnemiesToAppear, 1);
   ASSERT_EQ(w->SpawnLines.size(), 1u);
   std::vector<TEnemy*> spawned;
-  for (TMover* m : w->Items)
+  for (TMover* m : w->Objects())
     if (auto* e = dynamic_cast<TEnemy*>(m)) spawned.push_back(e);
   ASSERT_EQ(spawned.size(), 2u);
   EXPECT_EQ(spawned[0]->ItemName, plat::Cp932("ジュース"));
@@ -435,7 +435,7 @@ TEST_F(EnemyAI, SpawnFromLinesLooksUpFirstAndEndsWithTheBoss) {
   w->EnemiesAlive = 1;
   SpawnFromLines(w.get(), c, isUsed);
   EXPECT_TRUE(w->SpawnLines.empty());
-  EXPECT_NE(dynamic_cast<TBoss1*>(w->Items.back()), nullptr);
+  EXPECT_NE(dynamic_cast<TBoss1*>(w->Objects().back()), nullptr);
   EXPECT_EQ(w->EnemiesToAppear, 0);
 
   // A recently defeated line counts without appearing.

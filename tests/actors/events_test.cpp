@@ -52,7 +52,7 @@ class EventsTest : public charafx::CharaTest {
   template <class T>
   std::vector<T*> All() const {
     std::vector<T*> out;
-    for (TMover* m : w->Items)
+    for (TMover* m : w->Objects())
       if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
     return out;
   }
@@ -118,7 +118,7 @@ TEST_F(EventsTest, FrameScriptSpawnsAndSoundsAtTheRightFrames) {
     if (k.sound != nullptr) {
       EXPECT_EQ(Plays(k.sound), k.plays) << at;
     }
-    for (TMover* m : w->Items) {
+    for (TMover* m : w->Objects()) {
       if (m != c) {
         EXPECT_EQ(m->OwnerID, c->ID) << at;
       }

@@ -384,7 +384,7 @@ TEST_F(PinnedKnockBack, ThrownBodyDividesItsSpeedsByOnePointTwoHalvesToEven) {
 class PinnedFrameScript : public charafx::CharaTest {
  protected:
   TChara* Fighter(int32_t state, int32_t frame, int32_t facing) {
-    for (TMover* m : w->Items) m->Dead = true;
+    for (TMover* m : w->Objects()) m->Dead = true;
     w->FrameStep(false);
     TChara* c = new TChara(w.get());
     c->SetPosition(TPos3{100, 0, 60});
@@ -398,7 +398,7 @@ class PinnedFrameScript : public charafx::CharaTest {
   template <class T>
   std::vector<T*> All() const {
     std::vector<T*> out;
-    for (TMover* m : w->Items)
+    for (TMover* m : w->Objects())
       if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
     return out;
   }

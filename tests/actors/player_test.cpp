@@ -40,8 +40,8 @@ TEST_F(PlayerTest, ConstructionSetsUpTheCharacterAndItsDisplays) {
   EXPECT_TRUE(p->NextArrow->Visible);
   EXPECT_EQ(p->Info->Player, p);
   // The panel and the arrow come first in the world; the gauge starts full.
-  EXPECT_EQ(w->Items[0], p->Info);
-  EXPECT_EQ(w->Items[1], p->NextArrow);
+  EXPECT_EQ(w->ObjectAt(0), p->Info);
+  EXPECT_EQ(w->ObjectAt(1), p->NextArrow);
   Frame(Keys({}));
   EXPECT_EQ(p->Gauge, p->GaugeMax);
 }
@@ -210,7 +210,7 @@ TEST_F(LevelTest, OneLevelPerCallWithTheExcessCarried) {
   EXPECT_EQ(p->Level, 3);
   EXPECT_EQ(p->Exp, 50);
   int banners = 0;
-  for (TMover* m : w->Items) banners += dynamic_cast<TLevelUp*>(m) != nullptr ? 1 : 0;
+  for (TMover* m : w->Objects()) banners += dynamic_cast<TLevelUp*>(m) != nullptr ? 1 : 0;
   EXPECT_EQ(banners, 2);
 }
 
@@ -397,7 +397,7 @@ TEST_F(PlayerTest, TimeLimitRunsOutIntoTheBanner) {
   EXPECT_TRUE(p->TimeOverFlag);
   EXPECT_EQ(p->HP, 0);
   int banners = 0;
-  for (TMover* m : w->Items) banners += dynamic_cast<TTimeOver*>(m) != nullptr ? 1 : 0;
+  for (TMover* m : w->Objects()) banners += dynamic_cast<TTimeOver*>(m) != nullptr ? 1 : 0;
   EXPECT_EQ(banners, 1);
 }
 
@@ -414,7 +414,7 @@ TEST_F(PlayerTest, KnockedOutPlayerStartsTheTallyWhenFreed) {
   p->Dead = true;
   Frame(Keys({}));
   int tallies = 0;
-  for (TMover* m : w->Items) tallies += dynamic_cast<TPointManager*>(m) != nullptr ? 1 : 0;
+  for (TMover* m : w->Objects()) tallies += dynamic_cast<TPointManager*>(m) != nullptr ? 1 : 0;
   EXPECT_EQ(tallies, 1);
   EXPECT_EQ(w->PlayerCount, 0);
   EXPECT_NE(env.RunLog().find(plat::Cp932("プレーヤーがやられた")), std::string::npos);

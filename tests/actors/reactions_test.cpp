@@ -19,7 +19,7 @@ class ReactionsTest : public charafx::CharaTest {
   }
   std::vector<TShowRenda*> Prompts() const {
     std::vector<TShowRenda*> out;
-    for (TMover* m : w->Items)
+    for (TMover* m : w->Objects())
       if (TShowRenda* p = dynamic_cast<TShowRenda*>(m)) out.push_back(p);
     return out;
   }

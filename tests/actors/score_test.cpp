@@ -7,6 +7,7 @@
 #include "engine/GameMode.h"
 #include "platform/Cp932.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ class ScoreTest : public ::testing::Test {
     env.dir.Write("graphics/system.bmp", worldfx::Bitmap(240, 336, SystemPixel));
     env.dir.Write("graphics/fonts.bmp", worldfx::Bitmap(252, 144, FontPixel));
     env.dir.MakeDir("other");
-    ModeStack = &stack;
     CurrentGame = &game;
     world = env.MakeWorld();
     world->FixedDelta = true;
@@ -56,7 +56,6 @@ class ScoreTest : public ::testing::Test {
   void TearDown() override {
     world.reset();
     CurrentGame = nullptr;
-    ModeStack = nullptr;
   }
 
   void Step(const plat::StateSet& s = kIdle) {
@@ -70,7 +69,7 @@ class ScoreTest : public ::testing::Test {
   template <class T>
   std::vector<T*> All() const {
     std::vector<T*> out;
-    for (TMover* m : world->Items)
+    for (TMover* m : world->Objects())
       if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
     return out;
   }
@@ -104,6 +103,7 @@ class ScoreTest : public ::testing::Test {
 
   worldfx::WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
   TGameClass game;
   std::unique_ptr<TMoverList> world;
 };
@@ -424,7 +424,7 @@ TEST_F(ScoreTest, ClearTimerPushesTheClearCodeWhenFreedAfterItsTrigger) {
   EXPECT_EQ(stack.Count(), 0u);
   for (int i = 0; i < 400 && Find<TClearTimer>() != nullptr; ++i) Step();
   EXPECT_EQ(Find<TClearTimer>(), nullptr);
-  EXPECT_TRUE(world->MessageBox->Lines.empty());
+  EXPECT_TRUE(world->MessageBox->Lines().empty());
   EXPECT_TRUE(game.Finished);
   EXPECT_EQ(stack.Items(), std::vector<int32_t>{33});
 

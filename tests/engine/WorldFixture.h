@@ -17,6 +17,7 @@
 #include "platform/Bmp8.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 
 namespace worldfx {
@@ -159,7 +160,7 @@ inline Probe* AddFighter(TMoverList& world, const std::string& tag, Log* log, bo
 // The tags of the world's objects in list order.
 inline std::string Order(const TMoverList& world) {
   std::string s;
-  for (const TMover* m : world.Items) s += Probe::TagOf(m);
+  for (const TMover* m : world.Objects()) s += Probe::TagOf(m);
   return s;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/headless/Headless.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 
 namespace {

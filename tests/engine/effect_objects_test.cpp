@@ -72,7 +72,7 @@ class EffectUni : public ::testing::Test {
     for (int32_t n = 1; n <= limit; ++n) {
       w->FrameStep(false);
       bool present = false;
-      for (TMover* m : w->Items) present = present || m == e;
+      for (TMover* m : w->Objects()) present = present || m == e;
       if (!present) return n;
     }
     return -1;
@@ -151,7 +151,7 @@ TEST_F(EffectUni, FamilySetUpAndLifetimes) {
     w->FrameStep(false);
     for (size_t i = 0; i < std::size(rows); ++i) {
       bool present = false;
-      for (TMover* m : w->Items) present = present || m == rows[i].e;
+      for (TMover* m : w->Objects()) present = present || m == rows[i].e;
       if (!present && gone[i] < 0) gone[i] = frame;
     }
   }
@@ -284,7 +284,7 @@ TEST_F(EffectUni, FireBallSparesItsCreatorAndStrikesEachTargetOnce) {
   sibling->OwnerID = shooter->ID;
   TFireBall* foreign = Add<TFireBall>();
   foreign->OwnerID = enemy->ID;
-  for (TMover* m : w->Items) {
+  for (TMover* m : w->Objects()) {
     m->SetPosition(TPos3{0, 0, 0});
     m->BodyBoxes = {MakeRect(0, 0, 32, 32), MakeRect(0, 0, 32, 32), MakeRect(0, 0, 32, 32)};
   }
@@ -333,7 +333,7 @@ TEST_F(EffectUni, FireBallHits) {
     EXPECT_FALSE(ball->Dead);
     EXPECT_EQ(Plays("SE02.WAV"), plays + 1);
     ASSERT_EQ(w->Count(), 3);
-    TFire* fire = dynamic_cast<TFire*>(w->Items[2]);
+    TFire* fire = dynamic_cast<TFire*>(w->ObjectAt(2));
     ASSERT_NE(fire, nullptr);
     EXPECT_EQ(fire->Pos.X, 50);
     EXPECT_EQ(fire->Pos.Y, -8);
@@ -346,8 +346,8 @@ TEST_F(EffectUni, FireBallHits) {
     ball->HitTarget(target);
     EXPECT_TRUE(ball->Dead);
     ASSERT_EQ(w->Count(), 5);
-    EXPECT_NE(dynamic_cast<TFire*>(w->Items[3]), nullptr);
-    TDiffuseFire* burst = dynamic_cast<TDiffuseFire*>(w->Items[4]);
+    EXPECT_NE(dynamic_cast<TFire*>(w->ObjectAt(3)), nullptr);
+    TDiffuseFire* burst = dynamic_cast<TDiffuseFire*>(w->ObjectAt(4));
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->FixedPos.X, 50000);
     EXPECT_EQ(burst->FixedPos.Z, 70000);
@@ -399,9 +399,9 @@ TEST_F(EffectUni, FireBallThroughTheWorld) {
   }
   EXPECT_EQ(frames, 16);  // drawn at x 71.2 after 15 moves of 1.92 px: boxes overlap
   EXPECT_EQ(Only(trace, "Dm:"), "Dm:e<?");
-  for (TMover* m : w->Items) EXPECT_NE(m, static_cast<TMover*>(ball));
+  for (TMover* m : w->Objects()) EXPECT_NE(m, static_cast<TMover*>(ball));
   int32_t fires = 0, bursts = 0;
-  for (TMover* m : w->Items) {
+  for (TMover* m : w->Objects()) {
     if (dynamic_cast<TDiffuseFire*>(m) != nullptr)
       ++bursts;
     else if (dynamic_cast<TFire*>(m) != nullptr)

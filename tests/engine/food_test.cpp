@@ -65,7 +65,7 @@ class FoodTest : public ::testing::Test {
   template <class T>
   std::vector<T*> All() {
     std::vector<T*> v;
-    for (TMover* m : w->Items)
+    for (TMover* m : w->Objects())
       if (auto* t = dynamic_cast<T*>(m)) v.push_back(t);
     return v;
   }
@@ -158,7 +158,7 @@ TEST_F(FoodTest, EatenPlacedFoodTellsHealsOnceAndStaysAway) {
   ASSERT_EQ(All<TDrink>().size(), 1u);
   TDrink* can = All<TDrink>()[0];
   ASSERT_EQ(can->HP, 10);
-  const size_t linesBefore = w->MessageBox->Lines.size();
+  const size_t linesBefore = w->MessageBox->Lines().size();
 
   // The player's pick-up: Dead, HP 0.
   w->SetTime(4321);
@@ -170,12 +170,12 @@ TEST_F(FoodTest, EatenPlacedFoodTellsHealsOnceAndStaysAway) {
   EXPECT_EQ((*w->Used)[0].Key, "  3can1");
   EXPECT_EQ((*w->Used)[0].Value, 0);
   EXPECT_EQ((*w->Used)[0].Time, 4321);
-  const auto& lines = w->MessageBox->Lines;
+  const auto& lines = w->MessageBox->Lines();
   ASSERT_EQ(lines.size(), linesBefore + 2);
   EXPECT_EQ(lines[linesBefore], plat::Cp932("ジュースを手に入れた！"));
   EXPECT_EQ(lines[linesBefore + 1], plat::Cp932("体力が１０回復！"));
-  EXPECT_EQ(w->MessageBox->LineColors.GetColor(int32_t(linesBefore)), 0xFFFFFF);
-  EXPECT_EQ(w->MessageBox->LineColors.GetColor(int32_t(linesBefore) + 1), w->Pal->GetColor(68));
+  EXPECT_EQ(w->MessageBox->LineColors().GetColor(int32_t(linesBefore)), 0xFFFFFF);
+  EXPECT_EQ(w->MessageBox->LineColors().GetColor(int32_t(linesBefore) + 1), w->Pal->GetColor(68));
   EXPECT_EQ(w->Pal->GetColor(68), 0x444444);
   const auto numbers = All<TRecover>();
   ASSERT_EQ(numbers.size(), 1u);
@@ -216,12 +216,12 @@ TEST_F(FoodTest, FoodClearedWithItsMapLeavesNoTrace) {
   auto* meat = new TMeat(w.get());
   meat->Name = "m";
   w->AddMover(meat);
-  const size_t lines = w->MessageBox->Lines.size();
+  const size_t lines = w->MessageBox->Lines().size();
   meat->Dead = true;  // HP untouched
   w->RemoveDead();
   EXPECT_EQ(w->Count(), 0);
   EXPECT_EQ(w->Used->Count(), 0);
-  EXPECT_EQ(w->MessageBox->Lines.size(), lines);
+  EXPECT_EQ(w->MessageBox->Lines().size(), lines);
 }
 
 TEST_F(FoodTest, HealNumberRisesShowsItsDigitsAndFadesInTheThirdSecond) {

@@ -47,7 +47,7 @@ class HazardTest : public ::testing::Test {
   template <class T>
   std::vector<T*> All() const {
     std::vector<T*> out;
-    for (TMover* m : w->Items)
+    for (TMover* m : w->Objects())
       if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
     return out;
   }

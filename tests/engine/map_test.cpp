@@ -14,6 +14,7 @@
 #include "platform/Bmp8.h"
 #include "platform/Files.h"
 #include "platform/StringList.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

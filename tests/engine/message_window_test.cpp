@@ -49,7 +49,7 @@ class MessageBoxTest : public ::testing::Test {
   bool RunUntilIdle(int32_t delta, int limit = 2000) {
     for (int i = 0; i < limit; ++i) {
       Frame(delta);
-      if (box->State == mbIdle && box->Lines.empty()) return true;
+      if (box->State == mbIdle && box->Lines().empty()) return true;
     }
     return false;
   }
@@ -90,23 +90,23 @@ TEST_F(MessageBoxTest, CreationState) {
   EXPECT_EQ(box->DirY, 1);
   EXPECT_EQ(box->Layer, 80000000);
   EXPECT_EQ(box->Name, plat::Cp932("メッセージボックス"));
-  ASSERT_NE(box->LayerA, nullptr);
-  ASSERT_NE(box->LayerB, nullptr);
-  EXPECT_EQ(box->LayerA->GetWidth(), 320);
-  EXPECT_EQ(box->LayerA->GetHeight(), 40);
-  EXPECT_EQ(box->LayerB->GetTransparentColor(), 0);
+  ASSERT_NE(box->LayerA(), nullptr);
+  ASSERT_NE(box->LayerB(), nullptr);
+  EXPECT_EQ(box->LayerA()->GetWidth(), 320);
+  EXPECT_EQ(box->LayerA()->GetHeight(), 40);
+  EXPECT_EQ(box->LayerB()->GetTransparentColor(), 0);
 }
 
 TEST_F(MessageBoxTest, ThreeLinesTypeScrollAndLeaveTheWindowIdle) {
   box->AddLines({"first", "second line", "3"});
   int32_t maxRow = 0;
   std::vector<int32_t> doneWhenDeleted;  // LinesDone whenever a line is deleted
-  size_t lines = box->Lines.size();
-  for (int i = 0; i < 2000 && !(box->State == mbIdle && box->Lines.empty()); ++i) {
+  size_t lines = box->Lines().size();
+  for (int i = 0; i < 2000 && !(box->State == mbIdle && box->Lines().empty()); ++i) {
     Frame(16);
     maxRow = std::max(maxRow, box->Row);
-    if (box->Lines.size() != lines) {
-      lines = box->Lines.size();
+    if (box->Lines().size() != lines) {
+      lines = box->Lines().size();
       doneWhenDeleted.push_back(box->LinesDone);
       EXPECT_EQ(box->Row, 2);
     }
@@ -212,23 +212,23 @@ TEST_F(MessageBoxTest, ADoubleByteCharacterIsNotDrawnWhileOnlyItsFirstByteIsReve
 }
 
 TEST_F(MessageBoxTest, ResetClearsLayerAButTheNextScrollBringsBackLayerB) {
-  world->Engine->SetPixel(box->LayerB.get(), 7, 20, 33);
-  world->Engine->SetPixel(box->LayerA.get(), 7, 30, 44);
+  world->Engine->SetPixel(box->LayerB(), 7, 20, 33);
+  world->Engine->SetPixel(box->LayerA(), 7, 30, 44);
   box->AddLines({"x"});
   box->Reset();
-  EXPECT_TRUE(box->Lines.empty());
-  EXPECT_EQ(box->LineColors.Count(), 0);
-  EXPECT_EQ(LayerPixel(box->LayerA.get(), 7, 30), 0);
-  EXPECT_EQ(LayerPixel(box->LayerB.get(), 7, 20), 33);
+  EXPECT_TRUE(box->Lines().empty());
+  EXPECT_EQ(box->LineColors().Count(), 0);
+  EXPECT_EQ(LayerPixel(box->LayerA(), 7, 30), 0);
+  EXPECT_EQ(LayerPixel(box->LayerB(), 7, 20), 33);
   ASSERT_TRUE(RunUntilIdle(16));
-  EXPECT_EQ(LayerPixel(box->LayerA.get(), 7, 8), 33);  // moved up one 12-px row
-  EXPECT_EQ(LayerPixel(box->LayerA.get(), 7, 20), 0);
+  EXPECT_EQ(LayerPixel(box->LayerA(), 7, 8), 33);  // moved up one 12-px row
+  EXPECT_EQ(LayerPixel(box->LayerA(), 7, 20), 0);
   EXPECT_EQ(box->LinesDone, 0);
 }
 
 TEST_F(MessageBoxTest, WindowIsDrawnColourKeyedAtRowEight) {
   for (int32_t x = 0; x < 320; ++x) world->Engine->SetPixel(world->BackBuffer.get(), x, 13, 3);
-  world->Engine->SetPixel(box->LayerA.get(), 5, 5, 44);
+  world->Engine->SetPixel(box->LayerA(), 5, 5, 44);
   box->Draw();
   EXPECT_EQ(LayerPixel(world->BackBuffer.get(), 5, 13), 44);
   EXPECT_EQ(LayerPixel(world->BackBuffer.get(), 6, 13), 3);
@@ -246,7 +246,7 @@ TEST_F(MessageBoxTest, LayoutFlagsDecideUpdateAndDraw) {
     world->PanelLayout = c.panel;
     world->ForceMessageBox = c.force;
     world->MessageBoxEnabled = c.enabled;
-    world->Engine->SetPixel(box->LayerA.get(), 5, 5, 44);
+    world->Engine->SetPixel(box->LayerA(), 5, 5, 44);
     const int32_t before = box->FixedPos.X;
     box->State = mbTyping;
     Frame(16);
@@ -267,19 +267,19 @@ TEST_F(MessageBoxTest, TextFilesAreLoadedFromTheFolderTested) {
   box->AddLinesColored({"keep"}, 0x0000FF);
   box->AddTextFile("talk0.txt");
   box->AddTextFile("none.txt");
-  EXPECT_EQ(box->Lines, (std::vector<std::string>{"keep", "one", "two"}));
-  EXPECT_EQ(box->LineColors.GetColor(0), 0x0000FF);
-  EXPECT_EQ(box->LineColors.GetColor(2), 0xFFFFFF);
-  EXPECT_EQ(box->LineColors.GetColor(9), 0xFFFFFF);
+  EXPECT_EQ(box->Lines(), (std::vector<std::string>{"keep", "one", "two"}));
+  EXPECT_EQ(box->LineColors().GetColor(0), 0x0000FF);
+  EXPECT_EQ(box->LineColors().GetColor(2), 0xFFFFFF);
+  EXPECT_EQ(box->LineColors().GetColor(9), 0xFFFFFF);
 
   box->Row = 1;
   box->LoadText(EnemyDir, "boss.txt");  // a file of the enemy folder, found ignoring case
-  EXPECT_EQ(box->Lines, (std::vector<std::string>{"defeated"}));
+  EXPECT_EQ(box->Lines(), (std::vector<std::string>{"defeated"}));
   EXPECT_EQ(box->Row, 0);
   EXPECT_EQ(box->Shown, 1);
   box->LoadText(EnemyDir, "none.txt");
   box->LoadText(EnemyDir, "");
-  EXPECT_EQ(box->Lines, (std::vector<std::string>{"defeated"}));
+  EXPECT_EQ(box->Lines(), (std::vector<std::string>{"defeated"}));
 
   box->SetTypeSound("po.wav");
   EXPECT_EQ(box->TypeSound, "po.wav");

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -217,7 +217,7 @@ TEST_F(MoverEXTest, SolidBlocksStopTheBlockedAxisOrCarryTheBody) {
       EXPECT_EQ(b->Platform, nullptr);
     } else {
       EXPECT_EQ(b->FixedPos.X, 84600) << c.y;
-      EXPECT_EQ(b->Platform, w->Items[0]) << c.y;
+      EXPECT_EQ(b->Platform, w->ObjectAt(0)) << c.y;
       EXPECT_EQ(Joined(log), "") << c.y;
     }
     b->Dead = true;

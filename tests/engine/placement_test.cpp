@@ -38,7 +38,7 @@ class PlacementTest : public ::testing::Test {
   template <class T>
   int32_t CountOf() const {
     int32_t n = 0;
-    for (const TMover* m : w->Items)
+    for (const TMover* m : w->Objects())
       if (dynamic_cast<const T*>(m) != nullptr) ++n;
     return n;
   }
@@ -83,12 +83,12 @@ TEST_F(PlacementTest, EveryKindMakesItsObjectInRecordOrder) {
   compiler->CompileFile(WriteMap("all.map", recs));
 
   ASSERT_EQ(w->Count(), 1 + int32_t(expected.size()));
-  EXPECT_EQ(Probe::TagOf(w->Items[0]), "P");
+  EXPECT_EQ(Probe::TagOf(w->ObjectAt(0)), "P");
   size_t e = 0;
   for (const TMapObjectRec& r : recs) {
     if (IsHazardKind(r.Kind)) continue;
     SCOPED_TRACE(r.Kind);
-    const TMover* m = w->Items[1 + e];
+    const TMover* m = w->ObjectAt(1 + e);
     EXPECT_EQ(std::type_index(typeid(*m)), expected[e]);
     EXPECT_EQ(m->Name, r.Name);
     EXPECT_EQ(m->Pos, (TPos3{r.X, 3, 200}));
@@ -109,9 +109,9 @@ TEST_F(PlacementTest, HazardKindsGoThroughTheFactory) {
   compiler->CompileFile(WriteMap("h.map", {{67, "a", 1, 0, 2}, {68, "b", 0, 0, 0}, {70, "c", 3, 0, 4}}));
   EXPECT_EQ(asked, (std::vector<int32_t>{67, 68, 70}));
   ASSERT_EQ(w->Count(), 2);
-  EXPECT_EQ(Probe::TagOf(w->Items[0]), "B67");
-  EXPECT_EQ(w->Items[0]->Name, "a");
-  EXPECT_EQ(w->Items[1]->Pos, (TPos3{3, 0, 4}));
+  EXPECT_EQ(Probe::TagOf(w->ObjectAt(0)), "B67");
+  EXPECT_EQ(w->ObjectAt(0)->Name, "a");
+  EXPECT_EQ(w->ObjectAt(1)->Pos, (TPos3{3, 0, 4}));
   EXPECT_NE(env.RunLog().find(plat::Cp932("配置の種類68")), std::string::npos);
 }
 
@@ -158,10 +158,10 @@ TEST_F(PlacementTest, CompilingReplacesStructuresAndLeavesTheRest) {
   compiler->CompileFile(two);
   EXPECT_EQ(CountOf<TStructure>(), 2);  // one set, not two
   EXPECT_EQ(CountOf<TDrink>(), 2);      // food is not the compiler's to remove
-  EXPECT_EQ(Probe::TagOf(w->Items[0]), "P");
+  EXPECT_EQ(Probe::TagOf(w->ObjectAt(0)), "P");
 
   // A body standing on a structure that goes loses it as its platform.
-  TMover* tel = w->Items.back();
+  TMover* tel = w->Objects().back();
   ASSERT_NE(dynamic_cast<TTeleBox*>(tel), nullptr);
   auto* body = new TDrink(w.get());
   w->AddMover(body);

@@ -4,6 +4,7 @@
 
 #include "engine/GameMode.h"
 #include "engine/Globals.h"
+#include "tests/support/GlobalsReset.h"
 
 namespace {
 

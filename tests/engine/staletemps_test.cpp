@@ -8,6 +8,7 @@
 #include "engine/StaleTemps.h"
 #include "engine/Utilities.h"
 #include "engine/Globals.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -232,10 +232,10 @@ TEST_F(StructureTest, TrashBoxTakesEightAttacksAndBreaksIntoEightPieces) {
   EXPECT_TRUE(box->Dead);
   w->RemoveDead();
   std::vector<TCrashed*> pieces;
-  for (TMover* m : w->Items)
+  for (TMover* m : w->Objects())
     if (auto* c = dynamic_cast<TCrashed*>(m)) pieces.push_back(c);
   ASSERT_EQ(pieces.size(), 8u);
-  for (TMover* m : w->Items) EXPECT_EQ(dynamic_cast<TGomiBox1*>(m), nullptr);
+  for (TMover* m : w->Objects()) EXPECT_EQ(dynamic_cast<TGomiBox1*>(m), nullptr);
   for (int32_t i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     const int32_t code = w->RandomTable[size_t((index + i) & 4095)] % 256 + 256 * i;
@@ -268,7 +268,7 @@ TEST_F(StructureTest, VendingMachineGivesADrinkOneStrikeIn160AtMostFive) {
 
   jihan->Damaged(striker, 0);
   ASSERT_EQ(w->Count(), before + 1);
-  auto* drink = dynamic_cast<TDrink*>(w->Items.back());
+  auto* drink = dynamic_cast<TDrink*>(w->Objects().back());
   ASSERT_NE(drink, nullptr);
   const int32_t heal = w->RandomTable[size_t(k + 1)] % 2 != 0 ? 20 : 10;
   const int32_t dx = w->RandomTable[size_t(k + 2)] % 32;

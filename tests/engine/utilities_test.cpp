@@ -7,6 +7,7 @@
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/headless/Headless.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -196,11 +196,11 @@ TEST_F(WorldTest, DeadObjectsAreFreedBeforeDrawingAndTheOrderIsKept) {
   Log log;
   auto w = env.MakeWorld();
   for (const char* t : {"a", "b", "c", "d", "e"}) AddProbe(*w, t, &log);
-  auto* b = static_cast<Probe*>(w->Items[1]);
-  auto* d = static_cast<Probe*>(w->Items[3]);
+  auto* b = static_cast<Probe*>(w->ObjectAt(1));
+  auto* d = static_cast<Probe*>(w->ObjectAt(3));
   b->OnUpdate = [](Probe& self) { self.Dead = true; };
   d->OnDraw = [](Probe& self) { self.Dead = true; };
-  for (TMover* m : w->Items) m->SetPosition(TPos3{0, 0, 0});
+  for (TMover* m : w->Objects()) m->SetPosition(TPos3{0, 0, 0});
   env.Clock().now += 16;
   w->FrameStep(true);
   EXPECT_EQ(Joined(log), "U:a U:b U:c U:d U:e F:b D:a D:c D:d D:e");
@@ -224,7 +224,7 @@ TEST_F(WorldTest, FreeingClearsReferencesAndBeforeFreeMayAppendOrKill) {
   w->MessageBox->Owner = b;
   b->Dead = true;
   b->OnBeforeFree = [&](Probe& self) {
-    EXPECT_EQ(self.List->Items[1], &self);  // still in the list while it frees its own
+    EXPECT_EQ(self.List->ObjectAt(1), &self);  // still in the list while it frees its own
     a->Dead = true;                         // passed already: freed in the next frame
     AddProbe(*self.List, "n", &log);
   };

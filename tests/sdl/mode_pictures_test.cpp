@@ -26,6 +26,7 @@
 #include "shell/MainForm.h"
 #include "shell/ModeTable.h"
 #include "tests/sdl/SdlTestEnv.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

@@ -21,6 +21,7 @@
 #include "shell/Launcher.h"
 #include "shell/LauncherMessageBox.h"
 #include "shell/MainForm.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

@@ -8,6 +8,7 @@
 #include "platform/headless/Headless.h"
 #include "shell/Launcher.h"
 #include "shell/MainForm.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

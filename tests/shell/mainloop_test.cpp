@@ -14,6 +14,7 @@
 #include "platform/VirtualKeys.h"
 #include "platform/headless/Headless.h"
 #include "shell/MainForm.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

@@ -5,6 +5,7 @@
 #include "shell/CutsceneActors.h"
 #include "shell/OpeningMode.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 
 namespace {
 
@@ -17,14 +18,12 @@ class OpeningTest : public ::testing::Test {
     env.dir.Write("graphics/SP05.bmp", Bitmap(16, 16, [](int32_t, int32_t) { return uint8_t(0); }));
     BuildSinTables();
     BuildArcTanTable();
-    ModeStack = &stack;
     world = env.MakeWorld();
     manager = new TAnimeManager(world.get());
     world->AddMover(manager);
   }
   void TearDown() override {
     world.reset();
-    ModeStack = nullptr;
     CurrentGame = nullptr;
   }
   TAnimeChara* Actor(const std::vector<TAnimeStep>& steps, TPos3 at = {100, 0, 100}) {
@@ -43,6 +42,7 @@ class OpeningTest : public ::testing::Test {
   }
   WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
   std::unique_ptr<TMoverList> world;
   TAnimeManager* manager = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/headless/Headless.h"
 #include "shell/MainForm.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
 

@@ -15,6 +15,7 @@
 #include "shell/RotateZoomBackground.h"
 #include "shell/ReplayMode.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 #include "tools/datagen/DataGen.h"
 
 namespace {
@@ -60,7 +61,6 @@ class PinnedReplayMode : public ::testing::Test {
     datagen::GenerateAll(env.dir.path());
     BuildSinTables();
     BuildArcTanTable();
-    ModeStack = &stack;
     ReadFileBlock(PoseDrawTable.data(), 256 * kPoseDrawRecordSize, OtherDir + "drawpos.drf", 0);
     ReadFileBlock(PoseHitTable.data(), 256 * kPoseHitRecordSize, OtherDir + "drawpos.drf", 256 * kPoseDrawRecordSize);
     // A recording of 2,000 idle frames of 20 ms each.
@@ -77,7 +77,6 @@ class PinnedReplayMode : public ::testing::Test {
   }
   void TearDown() override {
     ReplayFileName.clear();
-    ModeStack = nullptr;
     CurrentGame = nullptr;
     for (auto& r : PoseDrawTable) r.fill(0);
     for (auto& r : PoseHitTable) r.fill(0);
@@ -90,6 +89,7 @@ class PinnedReplayMode : public ::testing::Test {
   }
   worldfx::WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
 };
 
 TEST_F(PinnedReplayMode, SpeedFactorsOnePresentedFrameAndCatchingUp) {
@@ -104,12 +104,12 @@ TEST_F(PinnedReplayMode, SpeedFactorsOnePresentedFrameAndCatchingUp) {
   auto step = [&](uint32_t ms, double speed) {
     env.Clock().now += ms;
     const int32_t timeBefore = mode.Movers->Time;
-    mode.Run();
+    const int32_t frames = mode.Step();
     clock += int32_t(std::nearbyint(ms * speed));
     EXPECT_EQ(mode.ReplayClock, clock) << ms << " ms at " << speed;
     int32_t expectFrames = 0;
     for (int32_t t = timeBefore; t <= clock; t += 20) ++expectFrames;
-    EXPECT_EQ(mode.FramesThisStep, expectFrames) << ms << " ms at " << speed;
+    EXPECT_EQ(frames, expectFrames) << ms << " ms at " << speed;
     EXPECT_EQ(mode.Movers->Time, timeBefore + 20 * expectFrames);
     EXPECT_EQ(env.Display().frames - presented, expectFrames > 0 ? 1 : 0) << ms << " ms at " << speed;
     presented = env.Display().frames;
@@ -205,7 +205,7 @@ TEST_F(PinnedCutScene, KindFiveEndsWhenTheMessageWindowIsEmpty) {
   Actor* a = Add({TAnimeStep{5, 1, 0, 0, 0, 0, 0}, TAnimeStep{0, 0, 0, 0, 0, 0, 0}});
   a->CheckStep();
   EXPECT_EQ(a->Steps.size(), 2u);
-  w->MessageBox->Lines.clear();
+  w->MessageBox->Reset();
   a->CheckStep();
   EXPECT_EQ(a->Steps.size(), 1u);
 }

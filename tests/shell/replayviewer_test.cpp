@@ -7,6 +7,7 @@
 #include "shell/RotateZoomBackground.h"
 #include "shell/ReplayViewer.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ class BrowserTest : public ::testing::Test {
     env.dir.Write("graphics/SP05.bmp", Bitmap(16, 16, [](int32_t, int32_t) { return uint8_t(0); }));
     env.dir.MakeDir("save");
     BuildSinTables();
-    ModeStack = &stack;
   }
-  void TearDown() override { ModeStack = nullptr; }
   void WriteReplay(const std::string& name, int32_t score, int32_t endClock, int32_t character) {
     TReplayHeader h;
     h.Version = 103;
@@ -43,6 +42,7 @@ class BrowserTest : public ::testing::Test {
   }
   WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
 };
 
 TEST_F(BrowserTest, RotZoomerAtAngleZeroShowsTheTextureMirroredAndLeavesTheBorderRows) {
@@ -93,7 +93,7 @@ TEST_F(BrowserTest, BrowsesWrapsAndShowsTheDetails) {
   for (int i = 0; i < 5; ++i) WriteReplay(NumberedReplayName(i), 1000 * i, 83456, 1);
   TReplayViewMode mode;
   CurrentGame = &mode;
-  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->Items[0]);
+  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->ObjectAt(0));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Files.size(), 5u);
   EXPECT_EQ(ReplayFileName, "RE_000.rec");
@@ -146,7 +146,7 @@ TEST_F(BrowserTest, DamagedFileIsShownUnreadableAndNotPlayed) {
   WriteReplay("RE_001.rec", 5, 1, 9);  // a character outside the table
   TReplayViewMode mode;
   CurrentGame = &mode;
-  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->Items[0]);
+  auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->ObjectAt(0));
   EXPECT_FALSE(list->HeaderReadable);
   EXPECT_EQ(plat::Cp932ToUtf8(list->DetailLines()[2]), "得点         : ?");
   mode.Run();

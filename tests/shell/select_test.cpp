@@ -6,6 +6,7 @@
 #include "shell/SelectObjects.h"
 #include "shell/SelectionMode.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ class SelectTest : public ::testing::Test {
     env.dir.Write("sound/click.wav", Wave());
     SoundOpt = true;
     BuildSinTables();
-    ModeStack = &stack;
   }
   void TearDown() override {
-    ModeStack = nullptr;
     CurrentGame = nullptr;
   }
   static std::string Wave() {
@@ -41,20 +40,28 @@ class SelectTest : public ::testing::Test {
     mode->Run();
   }
   TPlayerFace* Chooser() {
-    for (TMover* m : mode->Movers->Items)
+    for (TMover* m : mode->Movers->Objects())
       if (auto* f = dynamic_cast<TPlayerFace*>(m)) return f;
     return nullptr;
+  }
+  // Frame(states), counting whether the preview set a new sequence: its
+  // animation clock, put half-way through the first pose, starts again.
+  int FrameRestarts(std::initializer_list<int> states) {
+    Chooser()->Preview->AnimAcc = 500;
+    Frame(states);
+    return Chooser()->Preview->AnimAcc < 500 ? 1 : 0;
   }
   int Plays(int channel) { return env.hp.recordingSound->channels[channel].plays; }
   WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
   std::unique_ptr<TSelectMode> mode;
 };
 
 TEST_F(SelectTest, WorldHoldsTheObjectsInOrderAndTheChooserAddsCardAndPreview) {
   mode = std::make_unique<TSelectMode>();
   EXPECT_EQ(CurrentGame, mode.get());
-  std::vector<TMover*>& items = mode->Movers->Items;
+  const auto items = mode->Movers->Objects();
   ASSERT_EQ(items.size(), 6u);
   // Appended as title, panel, (the chooser's card and preview,) chooser,
   // background; the creation's frame step then sorts by z + height + layer:
@@ -75,13 +82,13 @@ TEST_F(SelectTest, RightFiveTimesEndsAtThreeWithFiveSoundsAndRestarts) {
   mode = std::make_unique<TSelectMode>();
   TPlayerFace* f = Chooser();
   Frame({});
-  int restarts = f->Preview->Restarts;
+  int restarts = 0;
   for (int i = 0; i < 5; ++i) {
-    Frame({plat::isRight});
-    Frame({});
+    restarts += FrameRestarts({plat::isRight});
+    restarts += FrameRestarts({});
   }
   EXPECT_EQ(f->Choice, 3);
-  EXPECT_EQ(f->Preview->Restarts - restarts, 5);
+  EXPECT_EQ(restarts, 5);
   EXPECT_EQ(Plays(1), 5);  // don.wav, the first cached wave
   EXPECT_EQ(f->Preview->CharCode, CharGraphic[3]);
   EXPECT_EQ(plat::Cp932ToUtf8(f->Panel->Profile[4]), "何が悪いの？");
@@ -93,10 +100,9 @@ TEST_F(SelectTest, LeftAndRightTogetherKeepTheChoiceButRestartThePreview) {
   Frame({});
   Frame({plat::isRight});
   Frame({});
-  int restarts = f->Preview->Restarts;
-  Frame({plat::isLeft, plat::isRight});
+  const int restarts = FrameRestarts({plat::isLeft, plat::isRight});
   EXPECT_EQ(f->Choice, 1);
-  EXPECT_EQ(f->Preview->Restarts - restarts, 1);
+  EXPECT_EQ(restarts, 1);
   EXPECT_EQ(f->Panel->Profile[4], "");
 }
 

@@ -18,6 +18,7 @@
 #include "shell/ReplayMode.h"
 #include "shell/StoryMode.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/ScopedModeStack.h"
 #include "tools/datagen/DataGen.h"
 
 namespace {
@@ -28,7 +29,6 @@ class StoryTest : public ::testing::Test {
     datagen::GenerateAll(env.dir.path());
     BuildSinTables();
     BuildArcTanTable();
-    ModeStack = &stack;
     uint8_t lv[kLevelFileSize];
     ReadFileBlock(lv, kLevelFileSize, OtherDir + "test.lv", 0);
     for (int i = 0; i < kLevelCount; ++i) LevelExpNeed[size_t(i)] = plat::GetI32(lv + i * 28);
@@ -36,16 +36,16 @@ class StoryTest : public ::testing::Test {
     ReadFileBlock(PoseHitTable.data(), 256 * kPoseHitRecordSize, OtherDir + "drawpos.drf", 256 * kPoseDrawRecordSize);
   }
   void TearDown() override {
-    ModeStack = nullptr;
     CurrentGame = nullptr;
   }
   int Count(TMoverList& w, auto pred) {
     int n = 0;
-    for (TMover* m : w.Items) n += pred(m) ? 1 : 0;
+    for (TMover* m : w.Objects()) n += pred(m) ? 1 : 0;
     return n;
   }
   worldfx::WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
 };
 
 TEST_F(StoryTest, StageStartLoadsTheMapPlacesThePlayerAndRecords) {
@@ -88,7 +88,7 @@ TEST_F(StoryTest, SpawningUpToTheLimitWithKeysBossAndHalvedHealth) {
     return int32_t(std::max<uint32_t>(fromFile, 10) / 2);
   };
   std::vector<std::string> items;
-  for (TMover* m : w.Items)
+  for (TMover* m : w.Objects())
     if (auto* e = dynamic_cast<TEnemy*>(m)) {
       items.push_back(e->ItemName);
       EXPECT_EQ(e->MaxHP, halved(e->ItemName == "meat" ? "zako2.edf" : "zako1.edf"));
@@ -190,7 +190,7 @@ std::ostream& operator<<(std::ostream& o, const FrameState& f) {
 
 FrameState Capture(const TMoverList& w) {
   FrameState f{w.Time, w.RandomIndex, RandSeed, {}};
-  for (const TMover* m : w.Items) {
+  for (const TMover* m : w.Objects()) {
     // The ranking overlay scrolls with the live keyboard, not the recording.
     if (dynamic_cast<const TRankingView2*>(m) != nullptr) continue;
     const auto* c = dynamic_cast<const TChara*>(m);
@@ -201,7 +201,7 @@ FrameState Capture(const TMoverList& w) {
 }
 
 TTATPlayer* AnyPlayer(TMoverList& w) {
-  for (TMover* m : w.Items)
+  for (TMover* m : w.Objects())
     if (auto* p = dynamic_cast<TTATPlayer*>(m)) return p;
   return nullptr;
 }
@@ -259,7 +259,7 @@ plat::StateSet Script(int32_t i, TMoverList& w, const PlayCase& play, int32_t& a
   const bool fighting = w.Time - arenaSince <= play.FightMs;
   const TChara* target = nullptr;
   int32_t best = 1 << 30;
-  for (TMover* m : w.Items)
+  for (TMover* m : w.Objects())
     if (auto* e = dynamic_cast<TEnemy*>(m); e && e->HP > 0) {
       const int32_t d = std::abs(e->Pos.X - p->Pos.X) + std::abs(e->Pos.Z - p->Pos.Z);
       if (d < best) best = d, target = e;
@@ -360,7 +360,7 @@ TEST_P(ReplayThroughDefeat, PlaybackEqualsTheLivePlayFrameForFrame) {
       const size_t line = log.rfind('\n', at) + 1;
       EXPECT_EQ(log.substr(line, at - line), CharName(play.Chara));
       EXPECT_EQ(LevelFactor, GameLevelFactor(play.Level));  // the recorded difficulty is in force
-      mode.AfterFrame = [&] {
+      const auto afterFrame = [&] {
         if (frame < size_t(data.Header.FrameCount) && mismatches == 0) {
           const FrameState now = Capture(*mode.Movers);
           if (!(now == live[frame])) {
@@ -373,7 +373,7 @@ TEST_P(ReplayThroughDefeat, PlaybackEqualsTheLivePlayFrameForFrame) {
       };
       for (int32_t i = 0; i < 400000 && !mode.Finished; ++i) {
         env.Clock().now += uint32_t(rate);
-        mode.Run();
+        mode.Step(afterFrame);
       }
       EXPECT_TRUE(mode.Finished);
     }

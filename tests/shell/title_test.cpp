@@ -16,6 +16,8 @@
 #include "shell/ModeTable.h"
 #include "shell/TitleMode.h"
 #include "tests/engine/WorldFixture.h"
+#include "tests/support/GlobalsReset.h"
+#include "tests/support/ScopedModeStack.h"
 #include "tools/datagen/DataGen.h"
 
 namespace {
@@ -65,11 +67,9 @@ class TitleTest : public ::testing::Test {
   void SetUp() override {
     WriteTitleImages(env.dir);
     env.dir.Write("graphics/SP05.BMP.EFFECT", "");  // spelt as the test for it is not
-    ModeStack = &stack;
   }
   void TearDown() override {
     CurrentGame = nullptr;
-    ModeStack = nullptr;
   }
   // One frame holding the given input states, then one with nothing held.
   void Tap(const std::vector<int>& states) {
@@ -90,6 +90,7 @@ class TitleTest : public ::testing::Test {
 
   WorldEnv env;
   TIntStack stack;
+  ScopedModeStack useStack{stack};
 };
 
 TEST_F(TitleTest, FireTablesAndTheCoolerPicture) {

@@ -102,9 +102,25 @@ TEST_F(WorldHashTest, EverySimulatedFieldCountsAndTheRankingOverlayOnlyByTypeAnd
   RandSeed += 1;
   EXPECT_NE(replaycheck::HashWorld(*world), base) << "seed";
   RandSeed -= 1;
-  std::swap(world->Items[0], world->Items[1]);
+  // The order: the depth sort puts the fighter before the probe, then back
+  // (the layers it sorts by are not hashed).
+  const int32_t layers[3] = {probe->Layer, chara->Layer, overlay->Layer};
+  auto sortBy = [&](int32_t probeLayer, int32_t charaLayer) {
+    probe->Layer = probeLayer;
+    chara->Layer = charaLayer;
+    overlay->Layer = 1'000'000'000;
+    world->SortByDepth();
+  };
+  sortBy(0, -1'000'000'000);
+  ASSERT_EQ(world->ObjectAt(0), chara);
+  ASSERT_EQ(world->ObjectAt(1), probe);
   EXPECT_NE(replaycheck::HashWorld(*world), base) << "order";
-  std::swap(world->Items[0], world->Items[1]);
+  sortBy(-1'000'000'000, 0);
+  ASSERT_EQ(world->ObjectAt(0), probe);
+  ASSERT_EQ(world->ObjectAt(1), chara);
+  probe->Layer = layers[0];
+  chara->Layer = layers[1];
+  overlay->Layer = layers[2];
   // The overlay scrolls with the live keyboard: not part of the play.
   overlay->FixedPos.Z += 5000;
   overlay->Pos.Z += 5;

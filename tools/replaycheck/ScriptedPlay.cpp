@@ -30,7 +30,7 @@ struct Move {
 
 View ViewOf(const TMoverList& world) {
   View v;
-  for (const TMover* m : world.Items) {
+  for (const TMover* m : world.Objects()) {
     const auto* p = dynamic_cast<const TTATPlayer*>(m);
     if (p == nullptr) continue;
     if (p->HP > 0 && !p->Dead && p->Active) {
@@ -41,7 +41,7 @@ View ViewOf(const TMoverList& world) {
   }
   if (!v.player) return v;
   int32_t best = 0;
-  for (const TMover* m : world.Items) {
+  for (const TMover* m : world.Objects()) {
     const auto* e = dynamic_cast<const TEnemy*>(m);
     if (e == nullptr || e->Dead || e->HP <= 0) continue;
     const int32_t d = std::abs(e->Pos.X - v.playerPos.X) + 2 * std::abs(e->Pos.Z - v.playerPos.Z);

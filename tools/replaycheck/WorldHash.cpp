@@ -49,7 +49,7 @@ bool LiveDisplay(const TMover* m) {
 }
 
 const TCustomPlayer* FirstPlayer(const TMoverList& world) {
-  for (const TMover* m : world.Items)
+  for (const TMover* m : world.Objects())
     if (const auto* p = dynamic_cast<const TCustomPlayer*>(m)) return p;
   return nullptr;
 }
@@ -62,7 +62,7 @@ uint64_t HashWorld(const TMoverList& world) {
   h.I32(world.RandomIndex);
   h.I32(int32_t(RandSeed));
   h.I32(world.Count());
-  for (const TMover* m : world.Items) {
+  for (const TMover* m : world.Objects()) {
     if (m == nullptr) {
       h.I32(-1);
       continue;
@@ -92,7 +92,7 @@ std::string DescribeWorld(const TMoverList& world) {
   std::snprintf(buf, sizeof buf, "  world time=%d random=%d seed=%u objects=%d\n", world.Time, world.RandomIndex,
                 unsigned(RandSeed), world.Count());
   out += buf;
-  for (const TMover* m : world.Items) {
+  for (const TMover* m : world.Objects()) {
     if (m == nullptr) {
       out += "  (nil)\n";
       continue;

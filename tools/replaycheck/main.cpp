@@ -65,7 +65,6 @@ class Headless {
     input = in.get();
     hp.input = std::move(in);
     hp.scriptedInput = nullptr;
-    ResetGlobals();
     SetFolders(root);
     GameDD = hp.display.get();
     GameDS = hp.sound.get();
@@ -255,7 +254,7 @@ int Record(const Options& o) {
         maps += (maps.empty() ? "" : ">") + mapName;
       }
       bool boss = false, player = false;
-      for (const TMover* m : world.Items) {
+      for (const TMover* m : world.Objects()) {
         if (dynamic_cast<const TBoss1*>(m) != nullptr) boss = true;
         if (const auto* p = dynamic_cast<const TTATPlayer*>(m)) {
           player = true;
