@@ -2,10 +2,11 @@
 // face cell from the shared pose tables, animated by pose sequences, moved by
 // an action state machine.
 //
-// Every action is a virtual operation that either refuses (Accepted becomes
-// false and nothing else changes) or installs a complete state at once: state
-// code, permission record, pose sequence, end code (Act) and speeds. The end
-// of a sequence (AnimationEnded) requests the follow-up action by Act.
+// Every action is a virtual operation that either refuses (RefuseIf: Accepted
+// becomes false and nothing else changes) or installs a complete state at once
+// (Install, a TActionState): state code, permission record, pose sequence, end
+// code (Act) and speeds. The end of a sequence (AnimationEnded) requests the
+// follow-up action by Act.
 //
 // Construction runs Stand with this class's own operations (a constructor
 // reaches no override); a subclass whose SetPoses or BeginAction must shape
