@@ -2,10 +2,11 @@
 // face cell from the shared pose tables, animated by pose sequences, moved by
 // an action state machine.
 //
-// Every action is a virtual operation that either refuses (Accepted becomes
-// false and nothing else changes) or installs a complete state at once: state
-// code, permission record, pose sequence, end code (Act) and speeds. The end
-// of a sequence (AnimationEnded) requests the follow-up action by Act.
+// Every action is a virtual operation that either refuses (RefuseIf: Accepted
+// becomes false and nothing else changes) or installs a complete state at once
+// (Install, a TActionState): state code, permission record, pose sequence, end
+// code (Act) and speeds. The end of a sequence (AnimationEnded) requests the
+// follow-up action by Act.
 //
 // Construction runs Stand with this class's own operations (a constructor
 // reaches no override); a subclass whose SetPoses or BeginAction must shape
@@ -14,6 +15,7 @@
 #include <array>
 #include <span>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,25 @@ constexpr int32_t kCharaCell = 56;          // the sprite cell is 56 x 56
 constexpr int32_t kFaceWidth = 24;          // face cells are 24 x 26
 constexpr int32_t kFaceHeight = 26;
 constexpr size_t kPoseCapacity = 500;
+
+// ---- The state an action installs ----
+
+// The complete state an accepted action installs at once (TChara::Install).
+// A speed, MoveFlags, Bounce or FlipOnBounce left empty keeps its value.
+struct TActionState {
+  int32_t State = 0;
+  TActionPerm Perm{};
+  TPoseSeq Poses{};
+  int32_t Act = 0;
+  bool Running = false;
+  bool CanDash = false;
+  std::optional<int32_t> SpeedX{};
+  std::optional<int32_t> SpeedY{};
+  std::optional<int32_t> SpeedZ{};
+  std::optional<int32_t> MoveFlags{};
+  std::optional<bool> Bounce{};
+  std::optional<bool> FlipOnBounce{};
+};
 
 class TChara : public TMoverEX {
  public:
@@ -207,6 +228,19 @@ class TChara : public TMoverEX {
   int32_t TimeSinceKnockDown() const;
   int32_t GuardTime() const { return 0; }
 
+  // ---- Refusing, or installing a complete state ----
+
+  // RefuseAction when refuse holds; returns refuse.
+  bool RefuseIf(bool refuse);
+  // BeginAction, then the whole state: Perm, Running, CanDash, State, the
+  // pose sequence (SetPoses), Act, then the speeds and flags given.
+  void Install(const TActionState& s);
+  // The same without BeginAction (the back dodge keeps ActionTime, Accepted
+  // and PrevPerm).
+  void InstallWithoutBegin(const TActionState& s);
+  // MoveFlags of an action that keeps the fall bit: 5 when it is set, else 1.
+  int32_t KeptFallFlags() const { return (MoveFlags & mfFall) != 0 ? 5 : 1; }
+
   // ---- Fields ----
 
   int32_t ActionTime = 0;     // game time of the last accepted action
@@ -249,8 +283,9 @@ class TChara : public TMoverEX {
   int32_t FaceCol = 0;  // face column of the pose last drawn
 
  protected:
-  // MoveFlags := 5 when the fall bit is set, else 1.
-  void KeepFallBit();
+  // SpeedX of an attack: the larger of the rush and half the forward speed
+  // in the air (0 on the ground).
+  int32_t AttackSpeedX(int32_t rush) const;
   // AttackA and AttackB.
   void StartAttack(int32_t skill, TPoseSeq poses, int32_t attr, const TActionPerm& perm, int32_t act);
   // AttackC and AttackD.

@@ -27,193 +27,125 @@ void TChara::BeginAction() {
 
 void TChara::RefuseAction() { Accepted = false; }
 
-void TChara::CancelGuard() { RefuseAction(); }
+bool TChara::RefuseIf(bool refuse) {
+  if (refuse) RefuseAction();
+  return refuse;
+}
 
-void TChara::KeepFallBit() { MoveFlags = (MoveFlags & mfFall) != 0 ? 5 : 1; }
+void TChara::Install(const TActionState& s) {
+  BeginAction();
+  InstallWithoutBegin(s);
+}
+
+void TChara::InstallWithoutBegin(const TActionState& s) {
+  Perm = s.Perm;
+  Running = s.Running;
+  CanDash = s.CanDash;
+  State = s.State;
+  SetPoses(s.Poses);
+  Act = s.Act;
+  if (s.SpeedX) SpeedX = *s.SpeedX;
+  if (s.SpeedY) SpeedY = *s.SpeedY;
+  if (s.SpeedZ) SpeedZ = *s.SpeedZ;
+  if (s.MoveFlags) MoveFlags = *s.MoveFlags;
+  if (s.Bounce) Bounce = *s.Bounce;
+  if (s.FlipOnBounce) FlipOnBounce = *s.FlipOnBounce;
+}
+
+void TChara::CancelGuard() { RefuseAction(); }
 
 // ---- Movement ----
 
 void TChara::Stand() {
-  if (KO || Perm.MayAct == 0) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  Perm = PermStand;
-  Running = false;
-  CanDash = true;
-  State = stStand;
-  Act = acStand;
-  if (!InAir()) {
-    SetPoses(StandPoses);
+  if (RefuseIf(KO || Perm.MayAct == 0)) return;
+  const bool air = InAir();
+  Install({.State = air ? stAir : stStand, .Perm = PermStand,
+           .Poses = air ? TPoseSeq(AirStandPoses) : TPoseSeq(StandPoses),
+           .Act = acStand, .CanDash = true, .MoveFlags = air ? 5 : 0, .Bounce = false, .FlipOnBounce = false});
+  if (air) {
+    PollDirection();
+  } else {
     SpeedX = SpeedZ = 0;
     DirX = DirZ = 0;
-    MoveFlags = 0;
-  } else {
-    PollDirection();
-    State = stAir;
-    SetPoses(AirStandPoses);
-    MoveFlags = 5;
   }
   VX = VY = VZ = 0;
   Thrower = nullptr;
-  Bounce = false;
-  FlipOnBounce = false;
 }
 
 void TChara::Idle() {
-  if (KO || Perm.MayAct == 0) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  Perm = PermStand;
-  Running = false;
-  CanDash = true;
-  State = stStand;
-  SetPoses(IdlePoses);
-  Act = acStand;
+  if (RefuseIf(KO || Perm.MayAct == 0)) return;
+  Install({.State = stStand, .Perm = PermStand, .Poses = IdlePoses, .Act = acStand, .CanDash = true,
+           .MoveFlags = 0, .Bounce = false, .FlipOnBounce = false});
   VX = VY = VZ = 0;
-  MoveFlags = 0;
-  Bounce = false;
-  FlipOnBounce = false;
 }
 
 void TChara::StartWalk() {
-  if (KO || Perm.MayAct == 0 || Act == acWalk) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(KO || Perm.MayAct == 0 || Act == acWalk)) return;
   if (InAir()) {
     Stand();
     return;
   }
-  BeginAction();
-  Perm = PermWalk;
-  Running = false;
-  CanDash = true;
-  State = stWalk;
-  SetPoses(WalkPoses);
-  Act = acWalk;
-  SpeedX = WalkSpeed[0];
-  SpeedZ = WalkSpeed[2];
-  MoveFlags = 1;
-  Bounce = false;
-  FlipOnBounce = false;
+  Install({.State = stWalk, .Perm = PermWalk, .Poses = WalkPoses, .Act = acWalk, .CanDash = true,
+           .SpeedX = WalkSpeed[0], .SpeedZ = WalkSpeed[2], .MoveFlags = 1, .Bounce = false, .FlipOnBounce = false});
 }
 
 void TChara::StartRun() {
-  if (KO) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(KO)) return;
   if (InAir()) {
     Stand();
     return;
   }
   // Neither accepted nor refused.
   if (Perm.MayAct == 0 || Act == acRun) return;
-  BeginAction();
-  Perm = PermRun;
-  Running = true;
-  CanDash = false;
-  State = stRun;
-  SetPoses(RunPoses);
-  Act = acRun;
-  SpeedX = RunSpeed[0];
-  SpeedZ = RunSpeed[2];
-  MoveFlags = 2;
-  Bounce = false;
-  FlipOnBounce = false;
+  Install({.State = stRun, .Perm = PermRun, .Poses = RunPoses, .Act = acRun, .Running = true,
+           .SpeedX = RunSpeed[0], .SpeedZ = RunSpeed[2], .MoveFlags = 2, .Bounce = false, .FlipOnBounce = false});
 }
 
 bool TChara::Jump() {
-  if (KO || Perm.MayAct == 0 || (MoveFlags & mfFall) != 0) {
-    RefuseAction();
-    return Accepted;
-  }
-  BeginAction();
-  Perm = PermJump;
+  if (RefuseIf(KO || Perm.MayAct == 0 || (MoveFlags & mfFall) != 0)) return Accepted;
+  Install({.State = stAir, .Perm = PermJump, .Poses = JumpPoses, .Act = acJump, .Running = true,
+           .SpeedX = RunSpeed[0], .SpeedY = RunSpeed[1], .SpeedZ = plat::Shr(RunSpeed[2], 1), .MoveFlags = 5,
+           .Bounce = false, .FlipOnBounce = false});
   Jumping = true;
-  Running = true;
-  CanDash = false;
-  State = stAir;
-  SetPoses(JumpPoses);
-  Act = acJump;
-  SpeedY = RunSpeed[1];
-  SpeedX = RunSpeed[0];
-  SpeedZ = plat::Shr(RunSpeed[2], 1);
   JumpStartPos.Y = FixedPos.Y;
   JumpStart = Now();
-  MoveFlags = 5;
-  Bounce = false;
-  FlipOnBounce = false;
   return Accepted;
 }
 
 void TChara::TurnDash() {
-  if (KO) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  Perm = PermAttack;
-  Running = false;
-  CanDash = false;
-  State = stTurnDash;
-  SetPoses(RunPoses);
-  Act = acAttack;
+  if (RefuseIf(KO)) return;
+  Install({.State = stTurnDash, .Perm = PermAttack, .Poses = RunPoses, .Act = acAttack, .SpeedX = 350,
+           .SpeedZ = 0, .MoveFlags = KeptFallFlags(), .Bounce = false, .FlipOnBounce = false});
   Facing = WrapNeg(Facing);
   DirX = Facing;
   DirZ = 0;
-  SpeedX = 350;
-  SpeedZ = 0;
   InAttack = true;
-  KeepFallBit();
-  Bounce = false;
-  FlipOnBounce = false;
 }
 
 void TChara::Crouch() {
   // Returns without refusing.
   if (KO || Perm.MayAct == 0 || Running || Jumping) return;
-  BeginAction();
-  Perm = PermLocked;
-  Running = false;
-  CanDash = false;
-  State = stCrouch;
-  SetPoses(CrouchPoses);
-  Act = acCrouch;
-  MoveFlags = 0;
-  SpeedX = SpeedZ = 0;
+  Install({.State = stCrouch, .Perm = PermLocked, .Poses = CrouchPoses, .Act = acCrouch, .SpeedX = 0,
+           .SpeedZ = 0, .MoveFlags = 0});
 }
 
 // ---- Attacks ----
 
+int32_t TChara::AttackSpeedX(int32_t rush) const {
+  const int32_t a = Pos.Y != 0 ? 1 : 0;
+  return std::max(WrapMul(WrapMul(Abs32(DirX), SpeedX), a) / 2, rush);
+}
+
 void TChara::StartAttack(int32_t skill, TPoseSeq poses, int32_t attr, const TActionPerm& perm, int32_t act) {
-  if (KO || Perm.MayAct == 0) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  Perm = perm;
-  Running = false;
-  CanDash = false;
-  State = skill;
-  SetPoses(poses);
-  Act = act;
+  if (RefuseIf(KO || Perm.MayAct == 0)) return;
+  Install({.State = skill, .Perm = perm, .Poses = poses, .Act = act, .SpeedX = AttackSpeedX(SkillRushOf(skill)),
+           .SpeedZ = 0, .MoveFlags = KeptFallFlags(), .Bounce = false});
   GiveAttr = attr;
   JumpStartPos.X = FixedPos.X;
   JumpStartPos.Z = FixedPos.Z;
-  KeepFallBit();
-  // In the air half the forward speed is kept when it beats the rush.
-  const int32_t a = Pos.Y != 0 ? 1 : 0;
-  SpeedX = std::max(WrapMul(WrapMul(Abs32(DirX), SpeedX), a) / 2, SkillRushOf(skill));
-  SpeedZ = 0;
   DirX = Facing;
   InAttack = true;
   GaugeBase = WrapAdd(GaugeBase, WrapMul(SkillCostOf(skill), GaugeRate));
-  Bounce = false;
 }
 
 void TChara::AttackA(int32_t skill, TPoseSeq poses, int32_t attr) {
@@ -224,25 +156,14 @@ void TChara::AttackB(int32_t skill, TPoseSeq poses, int32_t attr) {
   StartAttack(skill, poses, attr, PermAttackB, acAttackB);
 }
 
+// Unlike StartAttack: no GiveAttr, InAttack, gauge or Bounce.
 void TChara::StartPlainAttack(int32_t state, TPoseSeq poses, int32_t act) {
-  if (KO || Perm.MayAct == 0) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  Perm = PermAttack;
-  Running = false;
-  CanDash = false;
-  State = state;
-  SetPoses(poses);
-  Act = act;
+  if (RefuseIf(KO || Perm.MayAct == 0)) return;
+  Install({.State = state, .Perm = PermAttack, .Poses = poses, .Act = act, .SpeedX = AttackSpeedX(0), .SpeedZ = 0,
+           .MoveFlags = KeptFallFlags()});
   JumpStartPos.X = FixedPos.X;
   JumpStartPos.Z = FixedPos.Z;
-  const int32_t a = Pos.Y != 0 ? 1 : 0;
-  SpeedX = std::max(WrapMul(WrapMul(Abs32(DirX), SpeedX), a) / 2, 0);
-  SpeedZ = 0;
   DirX = Facing;
-  KeepFallBit();
 }
 
 void TChara::AttackC() { StartPlainAttack(stAttackC, AttackCPoses, acAttackC); }

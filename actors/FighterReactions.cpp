@@ -105,10 +105,7 @@ void TChara::ApplyDamage(int32_t amount, TMover* attacker) {
 // ---- Reactions ----
 
 void TChara::Hurt() {
-  if (KO) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(KO)) return;
   if (State == stKnockedDown) {
     KnockDown(HitAttr);
     return;
@@ -122,15 +119,9 @@ void TChara::Hurt() {
     Dizzy();
     return;
   }
-  BeginAction();
-  Perm = PermLocked;
-  Running = false;
-  Act = acHurt;
-  State = stHurt;
-  SetPoses(HurtPoses);
-  CanDash = false;
+  // The knock speeds stay; a hit in the air without lift gets some.
+  Install({.State = stHurt, .Perm = PermLocked, .Poses = HurtPoses, .Act = acHurt, .MoveFlags = InAir() ? 5 : 1});
   if (Pos.Y < -1 && SpeedY == 0) SpeedY = 80;
-  MoveFlags = InAir() ? 5 : 1;
   JumpStartPos = FixedPos;
   JumpStart = Now();
   if (!light) {
@@ -155,19 +146,11 @@ void TChara::Hurt() {
 
 void TChara::KnockDown(int32_t attr) {
   (void)attr;
-  if (KO) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  Perm = PermLocked;
-  Running = false;
-  Act = acKnockDown;
-  State = stKnockedDown;
-  CanDash = false;
+  if (RefuseIf(KO)) return;
   const int32_t a = HitAttr & 1023;
-  SetPoses((a == 2 || a == 4) ? TPoseSeq(TumblePoses) : TPoseSeq(KnockDownPoses));
-  MoveFlags = 5;
+  Install({.State = stKnockedDown, .Perm = PermLocked,
+           .Poses = (a == 2 || a == 4) ? TPoseSeq(TumblePoses) : TPoseSeq(KnockDownPoses), .Act = acKnockDown,
+           .MoveFlags = 5});
   JumpStartPos = FixedPos;
   JumpStart = Now();
   OnHurt();
@@ -178,22 +161,10 @@ void TChara::KnockDown(int32_t attr) {
 }
 
 void TChara::FallDown() {
-  if (State == stHeld || State == stLying) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  Act = acLying;
-  State = stLying;
-  CanDash = false;
-  Perm = PermLocked;
-  Running = false;
-  SetPoses(FallDownPoses);
+  if (RefuseIf(State == stHeld || State == stLying)) return;
+  Install({.State = stLying, .Perm = PermLocked, .Poses = FallDownPoses, .Act = acLying, .SpeedX = 0, .SpeedY = 0,
+           .SpeedZ = 0, .MoveFlags = 0, .Bounce = false, .FlipOnBounce = true});
   VX = VY = VZ = 0;
-  SpeedX = SpeedY = SpeedZ = 0;
-  MoveFlags = 0;
-  Bounce = false;
-  FlipOnBounce = true;
   Play(List, "se04.wav");
 }
 
@@ -228,42 +199,27 @@ TChara* TChara::FindThrowTarget() {
 }
 
 void TChara::Throw(int32_t skill, TPoseSeq poses, int32_t attr) {
-  if (KO || Perm.MayAct == 0) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(KO || Perm.MayAct == 0)) return;
   TChara* target = FindThrowTarget();
-  if (target == nullptr) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(target == nullptr)) return;
   const int32_t ts = target->State;
-  if (target->KO || AbsDiff(target->Pos.X, Pos.X) > 40 || AbsDiff(target->Pos.Y, Pos.Y) > 40 ||
-      IsThrowPartner(target) || (ts != stDizzy && ts != stKnockedDown && ts != stStunned) || ts == stLying ||
-      ts == stHeld || ts == stThrown) {
-    RefuseAction();
+  if (RefuseIf(target->KO || AbsDiff(target->Pos.X, Pos.X) > 40 || AbsDiff(target->Pos.Y, Pos.Y) > 40 ||
+               IsThrowPartner(target) || (ts != stDizzy && ts != stKnockedDown && ts != stStunned) ||
+               ts == stLying || ts == stHeld || ts == stThrown))
     return;
-  }
-  BeginAction();
+  TActionPerm perm = PermThrow;
+  perm.Kind = skill;
+  Install({.State = skill, .Perm = perm, .Poses = poses, .Act = acThrow, .SpeedX = SkillRushOf(skill), .SpeedZ = 0,
+           .MoveFlags = KeptFallFlags()});
   Vulnerable = false;
-  Perm = PermThrow;
-  Running = false;
-  SetPoses(poses);
-  Act = acThrow;
-  State = skill;
-  Perm.Kind = skill;
-  CanDash = false;
   ThrowDamage = SafeRound(static_cast<long double>(double(AP) * double(SkillPowerOf(skill))));
   GiveAttr = attr;
   DirX = Facing;
   JumpStartPos.X = WrapMul(Pos.X, 1000);
   JumpStartPos.Z = WrapMul(Pos.Z, 1000);
-  SpeedX = SkillRushOf(skill);
-  SpeedZ = 0;
   KnockX = SkillKnockXOf(skill);
   KnockY = SkillKnockYOf(skill);
   KnockZ = SkillKnockZOf(skill);
-  KeepFallBit();
   InAttack = true;
   GaugeBase = WrapAdd(GaugeBase, WrapMul(SkillCostOf(skill), GaugeRate));
   target->Grabbed(attr, this);
@@ -289,34 +245,29 @@ void TChara::Grabbed(int32_t attr, TChara* thrower) {
   Held();
 }
 
-void TChara::Held() {
-  if (KO) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  ComboHits = 0;
-  Perm = PermLocked;
-  Running = false;
-  Act = acHeld;
-  State = stHeld;
-  CanDash = false;
-  switch (HitAttr & 1023) {
+namespace {
+
+TPoseSeq HeldPosesFor(int32_t hitAttr) {
+  switch (hitAttr & 1023) {
     case 2:
     case 4:
-      SetPoses(TumblePoses);
-      break;
+      return TumblePoses;
     case 8:
-      SetPoses(HeldPoses8);
-      break;
+      return HeldPoses8;
     case 16:
-      SetPoses(HeldPoses16);
-      break;
+      return HeldPoses16;
     default:
-      SetPoses(HeldPoses);
-      break;
+      return HeldPoses;
   }
-  MoveFlags = SpeedY != 0 ? 5 : 1;
+}
+
+}  // namespace
+
+void TChara::Held() {
+  if (RefuseIf(KO)) return;
+  Install({.State = stHeld, .Perm = PermLocked, .Poses = HeldPosesFor(HitAttr), .Act = acHeld,
+           .MoveFlags = SpeedY != 0 ? 5 : 1});
+  ComboHits = 0;
   JumpStartPos.X = FixedPos.X;
   JumpStartPos.Z = FixedPos.Z;
   OnHurt();
@@ -325,24 +276,13 @@ void TChara::Held() {
 }
 
 void TChara::Thrown() {
-  if (KO) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
+  if (RefuseIf(KO)) return;
+  Install({.State = stThrown, .Perm = PermLocked,
+           .Poses = (HitAttr & 1023) == 16 ? TPoseSeq(ThrownPoses16) : TPoseSeq(ThrownPoses), .Act = acThrown,
+           .MoveFlags = 5, .Bounce = true, .FlipOnBounce = true});
   ComboHits = 0;
-  Perm.MayAct = 0;
-  Act = acThrown;
-  State = stThrown;
-  CanDash = false;
-  Perm = PermLocked;
-  Running = false;
   JumpStart = Now();
   JumpStartPos = FixedPos;
-  MoveFlags = 5;
-  SetPoses((HitAttr & 1023) == 16 ? TPoseSeq(ThrownPoses16) : TPoseSeq(ThrownPoses));
-  Bounce = true;
-  FlipOnBounce = true;
 }
 
 // ---- Wall and floor impacts ----
@@ -384,24 +324,12 @@ void TChara::ImpactSound() {
 // ---- Landing ----
 
 void TChara::Land() {
-  if (KO || Perm.MayAct == 0) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(KO || Perm.MayAct == 0)) return;
   Play(List, "step_jump.wav");
-  BeginAction();
+  Install({.State = stLanding, .Perm = PermLocked, .Poses = LandPoses, .Act = acLand, .SpeedX = 0, .SpeedY = 0,
+           .SpeedZ = 0, .MoveFlags = 0, .Bounce = false, .FlipOnBounce = false});
   Jumping = false;
-  Perm = PermLocked;
-  Running = false;
-  CanDash = false;
-  State = stLanding;
-  SetPoses(LandPoses);
-  Act = acLand;
-  SpeedX = SpeedY = SpeedZ = 0;
   JumpStartPos.Y = 0;
-  MoveFlags = 0;
-  Bounce = false;
-  FlipOnBounce = false;
 }
 
 void TChara::Landed() {
@@ -433,39 +361,18 @@ void TChara::LeftPlatform() {
 // ---- Dizzy and stun ----
 
 void TChara::Dizzy() {
-  if (KO || Jumping) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  Perm = PermDizzy;
-  Running = false;
-  CanDash = false;
-  SetPoses(DizzyPoses);
-  Act = acDizzy;
-  State = stDizzy;
+  if (RefuseIf(KO || Jumping)) return;
+  Install({.State = stDizzy, .Perm = PermDizzy, .Poses = DizzyPoses, .Act = acDizzy, .SpeedX = 0, .SpeedZ = 0,
+           .MoveFlags = KeptFallFlags(), .Bounce = false, .FlipOnBounce = false});
   DizzyStart = Now();
-  SpeedX = SpeedZ = 0;
-  KeepFallBit();
-  Bounce = false;
-  FlipOnBounce = false;
   OnDizzy();
 }
 
 namespace {
 
 void BeginStun(TChara& c, TPoseSeq poses, int32_t act) {
-  c.BeginAction();
-  c.Perm = PermAttack;
-  c.Running = false;
-  c.CanDash = false;
-  c.SetPoses(poses);
-  c.Act = act;
-  c.State = stStunned;
-  c.SpeedX = c.SpeedZ = 0;
-  c.MoveFlags = (c.MoveFlags & mfFall) != 0 ? 5 : 1;
-  c.Bounce = false;
-  c.FlipOnBounce = false;
+  c.Install({.State = stStunned, .Perm = PermAttack, .Poses = poses, .Act = act, .SpeedX = 0, .SpeedZ = 0,
+             .MoveFlags = c.KeptFallFlags(), .Bounce = false, .FlipOnBounce = false});
   if (c.Name == PlayerCharaName() && c.List != nullptr) {
     TShowRenda* prompt = new TShowRenda(c.List);
     prompt->SetChara(&c);
@@ -477,18 +384,12 @@ void BeginStun(TChara& c, TPoseSeq poses, int32_t act) {
 }  // namespace
 
 void TChara::StunA() {
-  if (KO) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(KO)) return;
   BeginStun(*this, StunPoses, acStun);
 }
 
 void TChara::StunB() {
-  if (KO) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(KO)) return;
   BeginStun(*this, StunLongPoses, acStunLong);
 }
 
@@ -504,27 +405,15 @@ void TChara::GetUpChoice() {
 namespace {
 
 void BeginGetUp(TChara& c, TPoseSeq poses, int32_t act, int32_t state) {
-  c.BeginAction();
-  c.Perm = PermAttack;
-  c.Running = false;
-  c.CanDash = false;
-  c.SetPoses(poses);
-  c.Act = act;
-  c.State = state;
+  c.Install({.State = state, .Perm = PermAttack, .Poses = poses, .Act = act, .SpeedX = 0, .SpeedZ = 0,
+             .MoveFlags = 1, .Bounce = false, .FlipOnBounce = false});
   c.DirX = c.DirZ = 0;
-  c.SpeedX = c.SpeedZ = 0;
-  c.MoveFlags = 1;
-  c.Bounce = false;
-  c.FlipOnBounce = false;
 }
 
 }  // namespace
 
 void TChara::GetUp() {
-  if (KO) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(KO)) return;
   BeginGetUp(*this, GetUpPoses, acGetUp, stGetUp);
 }
 
@@ -536,10 +425,7 @@ void TChara::Recovered() {
 }
 
 void TChara::Recover() {
-  if (KO || IsHeldOrThrown()) {
-    RefuseAction();
-    return;
-  }
+  if (RefuseIf(KO || IsHeldOrThrown())) return;
   if (HP <= 0) return;
   if (InAir()) {
     SpeedX = SpeedZ = 0;
@@ -560,49 +446,32 @@ bool TChara::MayDodge() const {
 
 namespace {
 
-void BeginDodge(TChara& c) {
-  c.InAttack = false;
-  c.Perm = PermAttack;
-  c.Running = false;
-  c.CanDash = false;
-  c.Act = acDodge;
-  c.Bounce = false;
-  c.FlipOnBounce = false;
-  c.JumpStartPos.X = c.FixedPos.X;
-  c.JumpStartPos.Z = c.FixedPos.Z;
-  c.MoveFlags = (c.MoveFlags & mfFall) != 0 ? 5 : 1;
+TActionState DodgeState(const TChara& c, int32_t state, TPoseSeq poses, int32_t speedX, int32_t speedZ) {
+  return {.State = state, .Perm = PermAttack, .Poses = poses, .Act = acDodge, .SpeedX = speedX, .SpeedZ = speedZ,
+          .MoveFlags = c.KeptFallFlags(), .Bounce = false, .FlipOnBounce = false};
 }
 
 }  // namespace
 
 void TChara::BackDodge(int32_t dir) {
-  if (!MayDodge()) {
-    RefuseAction();
-    return;
-  }
-  BeginDodge(*this);
-  SetPoses(BackDodgePoses);
-  State = stBackDodge;
+  if (RefuseIf(!MayDodge())) return;
+  // No BeginAction: ActionTime, Accepted and PrevPerm keep their values.
+  InAttack = false;
+  InstallWithoutBegin(DodgeState(*this, stBackDodge, BackDodgePoses, 150, 0));
+  JumpStartPos.X = FixedPos.X;
+  JumpStartPos.Z = FixedPos.Z;
   Facing = WrapNeg(dir);
   DirX = dir;
   DirZ = 0;
-  SpeedX = 150;
-  SpeedZ = 0;
 }
 
 void TChara::SideDodge(int32_t dirZ) {
-  if (!MayDodge()) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  BeginDodge(*this);
-  SetPoses(SideDodgePoses);
-  State = stSideDodge;
+  if (RefuseIf(!MayDodge())) return;
+  Install(DodgeState(*this, stSideDodge, SideDodgePoses, 0, 100));
+  JumpStartPos.X = FixedPos.X;
+  JumpStartPos.Z = FixedPos.Z;
   DirZ = dirZ;
   DirX = 0;
-  SpeedX = 0;
-  SpeedZ = 100;
 }
 
 int32_t TChara::SideProbe() const {
@@ -621,27 +490,14 @@ int32_t TChara::SideProbe() const {
 }
 
 void TChara::BackStep() {
-  if (KO) {
-    RefuseAction();
-    return;
-  }
-  BeginAction();
-  Perm = PermAttack;
-  Running = false;
-  CanDash = false;
-  SetPoses(BackStepPoses);
-  Act = acAttack;
-  State = stBackStep;
+  if (RefuseIf(KO)) return;
+  Install({.State = stBackStep, .Perm = PermAttack, .Poses = BackStepPoses, .Act = acAttack, .SpeedX = -250,
+           .SpeedZ = 0, .MoveFlags = KeptFallFlags(), .Bounce = false, .FlipOnBounce = false});
   const int32_t side = SideProbe();
   if (side != 0) Facing = side;
   DirX = Facing;
   DirZ = 0;
-  SpeedX = -250;
-  SpeedZ = 0;
   InAttack = true;
-  KeepFallBit();
-  Bounce = false;
-  FlipOnBounce = false;
 }
 
 // ---- The mash prompt ----
