@@ -5,16 +5,11 @@
 #include "actors/Fighter.h"
 #include "platform/Arith.h"
 
+using plat::Abs32;
 using plat::WrapAdd;
 using plat::WrapMul;
 using plat::WrapNeg;
 using plat::WrapSub;
-
-namespace {
-
-int32_t Abs32(int32_t v) { return v < 0 ? WrapNeg(v) : v; }
-
-}  // namespace
 
 // ---- Protocol ----
 

@@ -11,14 +11,13 @@
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
 
+using plat::Abs32;
 using plat::WrapAdd;
 using plat::WrapMul;
 using plat::WrapNeg;
 using plat::WrapSub;
 
 namespace {
-
-int32_t Abs32(int32_t v) { return v < 0 ? WrapNeg(v) : v; }
 
 int64_t AbsDiff(int32_t a, int32_t b) { return std::llabs(int64_t(a) - int64_t(b)); }
 

@@ -15,7 +15,7 @@ class MapBombs : public playerfx::PlayerWorld {
   template <class T>
   std::vector<T*> Live() const {
     std::vector<T*> out;
-    for (TMover* m : w->Items)
+    for (TMover* m : w->Objects())
       if (T* t = dynamic_cast<T*>(m); t != nullptr && !t->Dead) out.push_back(t);
     return out;
   }

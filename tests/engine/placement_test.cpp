@@ -122,7 +122,7 @@ TEST_F(PlacementTest, HazardKindsMakeTheGamesBombsByDefault) {
   const bool two[] = {false, true, false, false};
   for (int32_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    const TMover* m = w->Items[size_t(i)];
+    const TMover* m = w->ObjectAt(i);
     EXPECT_EQ(dynamic_cast<const TBomb1*>(m) != nullptr, !two[i]);
     EXPECT_EQ(dynamic_cast<const TBomb2*>(m) != nullptr, two[i]);
     EXPECT_EQ(m->Pos, (TPos3{1 + 2 * i, 0, 2 + 2 * i}));
