@@ -167,50 +167,6 @@ class TK5GL2DBaseEngine : public TK5GL2DEngine {
                    uint8_t flags);
 };
 
-// Texel index of a 16.16 coordinate, held at the source's edge when it lies
-// outside: a negative coordinate gives the first texel, one past the end the last.
-inline uint32_t HeldTexel(int32_t c, uint32_t size) {
-  const uint32_t t = uint32_t(c) >> 16;
-  if (t < size) return t;
-  return c < 0 ? 0 : size - 1;
-}
-
-// One row of a texture span, as every pixel format draws it: the texel steps
-// (divided towards zero by the row's width), the first texel (one step back
-// on a falling or flat-but-falling coordinate) and the row cut to the clip
-// rectangle; the row's left and right ends in lx and rx are updated. False
-// when the row draws nothing.
-struct TSpanRow {
-  int32_t U = 0, V = 0, DU = 0, DV = 0, N = 0;
-};
-inline bool StartSpanRow(int32_t* lx, int32_t* rx, const int32_t* lu, const int32_t* lv, const int32_t* ru,
-                         const int32_t* rv, size_t iy, const TRect& c, bool uFalls, bool vFalls, TSpanRow& s) {
-  using plat::WrapAdd;
-  using plat::WrapMul;
-  using plat::WrapSub;
-  const int32_t w = WrapSub(rx[iy], lx[iy]);
-  if (w < 0) return false;
-  s.DU = WrapSub(ru[iy], lu[iy]);
-  s.DV = WrapSub(rv[iy], lv[iy]);
-  if (w != 0) {
-    s.DU = plat::Div(s.DU, w);
-    s.DV = plat::Div(s.DV, w);
-  }
-  s.U = lu[iy];
-  s.V = lv[iy];
-  if (s.DU < 0 || (s.DU == 0 && uFalls)) s.U = WrapSub(s.U, 1);
-  if (s.DV < 0 || (s.DV == 0 && vFalls)) s.V = WrapSub(s.V, 1);
-  if (lx[iy] < c.Left) {
-    const int32_t k = WrapSub(c.Left, lx[iy]);
-    s.U = WrapAdd(s.U, WrapMul(s.DU, k));
-    s.V = WrapAdd(s.V, WrapMul(s.DV, k));
-    lx[iy] = c.Left;
-  }
-  if (rx[iy] > c.Right) rx[iy] = c.Right;
-  s.N = rx[iy] - lx[iy];
-  return s.N > 0;
-}
-
 }  // namespace k5
 
 using k5::TK5GL2DBaseEngine;
