@@ -35,6 +35,25 @@ void CutToSource(TK5GL2DSurface* src, TK5XYWHRect& r) {
   if (int64_t(r.Y) + r.H > h) r.H = h - r.Y;
 }
 
+// Cuts a run of n target pixels from d to [lo, hi); says how many were cut
+// from the front and from the back.
+struct TCut {
+  int64_t Front = 0, Back = 0;
+};
+TCut CutRun(int64_t& d, int64_t& n, int64_t lo, int64_t hi) {
+  TCut cut;
+  if (d < lo) {
+    cut.Front = lo - d;
+    n -= cut.Front;
+    d = lo;
+  }
+  if (d + n > hi) {
+    cut.Back = d + n - hi;
+    n = hi - d;
+  }
+  return cut;
+}
+
 int32_t OutCode(const TRect& c, int32_t x, int32_t y) {
   int32_t code = 0;
   if (x < c.Left) code = 1;
@@ -281,31 +300,10 @@ bool TK5GL2DBaseEngine::ClipBlit(TK5GL2DSurface* dest, int32_t& x, int32_t& y, T
   if (r.W <= 0 || r.H <= 0) return false;
   const TRect c = dest->GetClipRect();
   int64_t dx = x, dy = y, sx = r.X, sy = r.Y, sw = r.W, sh = r.H;
-  if (!(flags & dfMirror)) {
-    if (dx < c.Left) {
-      const int64_t k = c.Left - dx;
-      sx += k;
-      sw -= k;
-      dx = c.Left;
-    }
-    if (dx + sw > c.Right) sw = c.Right - dx;
-  } else {
-    if (dx < c.Left) {
-      sw -= c.Left - dx;
-      dx = c.Left;
-    }
-    if (dx + sw > c.Right) {
-      sx += dx + sw - c.Right;
-      sw = c.Right - dx;
-    }
-  }
-  if (dy < c.Top) {
-    const int64_t k = c.Top - dy;
-    sy += k;
-    sh -= k;
-    dy = c.Top;
-  }
-  if (dy + sh > c.Bottom) sh = c.Bottom - dy;
+  // A mirrored row reads its source from the far end.
+  const TCut cx = CutRun(dx, sw, c.Left, c.Right);
+  sx += (flags & dfMirror) ? cx.Back : cx.Front;
+  sy += CutRun(dy, sh, c.Top, c.Bottom).Front;
   if (sw <= 0 || sh <= 0) return false;
   x = int32_t(dx);
   y = int32_t(dy);
