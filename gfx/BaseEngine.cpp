@@ -89,6 +89,25 @@ bool QuadRows(TK5GL2DSurface* s, const TK5Quad& p, int32_t& top, int32_t& bottom
   return bottom > top;
 }
 
+// The rectangle (l, t)-(rt, b) about the source's centre, turned by its
+// angle and moved to (x, y), in engine corner order; mirrored, its left and
+// right corners trade places.
+TK5Quad RotatedCorners(TK5GL2DSurface* src, int32_t l, int32_t t, int32_t rt, int32_t b, int32_t x, int32_t y,
+                       uint8_t flags) {
+  long double sn = SafeSin(src->GetAngle()), cs = SafeCos(src->GetAngle());
+  TK5Quad p;
+  if (!(flags & dfMirror)) {
+    p = {TPoint{l, t}, TPoint{rt, t}, TPoint{rt, b}, TPoint{l, b}};
+  } else {
+    p = {TPoint{rt, t}, TPoint{l, t}, TPoint{l, b}, TPoint{rt, b}};
+  }
+  for (TPoint& q : p) {
+    long double qx = q.X, qy = q.Y;
+    q = TPoint{WrapAdd(SafeRound(qx * cs - qy * sn), x), WrapAdd(SafeRound(qx * sn + qy * cs), y)};
+  }
+  return p;
+}
+
 }  // namespace
 
 // ---- shapes ----
@@ -384,24 +403,13 @@ void TK5GL2DBaseEngine::StretchDraw(TK5GL2DSurface* dest, const TK5XYWHRect& des
   if (flags & dfRotate) {
     // The corners are scaled by DW / SW and DH / SH: an empty source has none.
     if (s.W <= 0 || s.H <= 0) return;
-    long double sn = SafeSin(src->GetAngle()), cs = SafeCos(src->GetAngle());
     TPoint ctr = src->GetCenter();
     int64_t left = (-int64_t(ctr.X)) * d.W / s.W;
     int64_t right = (int64_t(s.W) - ctr.X) * d.W / s.W;
     int64_t top = (-int64_t(ctr.Y)) * d.H / s.H;
     int64_t bottom = (int64_t(s.H) - ctr.Y) * d.H / s.H;
     int32_t l = int32_t(left), rt = int32_t(right), t = int32_t(top), b = int32_t(bottom);
-    TK5Quad p;
-    if (!(flags & dfMirror)) {
-      p = {TPoint{l, t}, TPoint{rt, t}, TPoint{rt, b}, TPoint{l, b}};
-    } else {
-      p = {TPoint{rt, t}, TPoint{l, t}, TPoint{l, b}, TPoint{rt, b}};
-    }
-    for (TPoint& q : p) {
-      long double qx = q.X, qy = q.Y;
-      q = TPoint{WrapAdd(SafeRound(qx * cs - qy * sn), d.X), WrapAdd(SafeRound(qx * sn + qy * cs), d.Y)};
-    }
-    DrawQuad(dest, p, src, s, flags);
+    DrawQuad(dest, RotatedCorners(src, l, t, rt, b, d.X, d.Y, flags), src, s, flags);
     return;
   }
   TK5XYWHRect dr = d, sr = s;
@@ -411,18 +419,9 @@ void TK5GL2DBaseEngine::StretchDraw(TK5GL2DSurface* dest, const TK5XYWHRect& des
 
 void TK5GL2DBaseEngine::CalcRotatedQuad(int32_t x, int32_t y, TK5GL2DSurface* src, const TK5XYWHRect& r,
                                         uint8_t flags, TK5Quad& p) {
-  long double sn = SafeSin(src->GetAngle()), cs = SafeCos(src->GetAngle());
   TPoint c = src->GetCenter();
   int32_t l = WrapNeg(c.X), t = WrapNeg(c.Y), rt = WrapSub(r.W, c.X), b = WrapSub(r.H, c.Y);
-  if (!(flags & dfMirror)) {
-    p = {TPoint{l, t}, TPoint{rt, t}, TPoint{rt, b}, TPoint{l, b}};
-  } else {
-    p = {TPoint{rt, t}, TPoint{l, t}, TPoint{l, b}, TPoint{rt, b}};
-  }
-  for (TPoint& q : p) {
-    long double qx = q.X, qy = q.Y;
-    q = TPoint{WrapAdd(SafeRound(qx * cs - qy * sn), x), WrapAdd(SafeRound(qx * sn + qy * cs), y)};
-  }
+  p = RotatedCorners(src, l, t, rt, b, x, y, flags);
 }
 
 void TK5GL2DBaseEngine::WalkTextureEdge(TK5GL2DSurface* dest, int32_t xa, int32_t ya, int32_t xb, int32_t yb,
