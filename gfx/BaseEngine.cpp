@@ -64,15 +64,15 @@ int32_t OutCode(const TRect& c, int32_t x, int32_t y) {
 }
 
 // Records x as a span point of row y (lowers the left end, raises the right end).
-inline void AddSpanPoint(TK5IntegerDynArray& left, TK5IntegerDynArray& right, int32_t y, int32_t x) {
+inline void AddSpanPoint(TK5SpanBuffer left, TK5SpanBuffer right, int32_t y, int32_t x) {
   if (x < left[size_t(y)]) left[size_t(y)] = x;
   if (x > right[size_t(y)]) right[size_t(y)] = x;
 }
 
 void EmptySpans(TK5GL2DSurface* s, int32_t top, int32_t bottom) {
   TRect c = s->GetClipRect();
-  TK5IntegerDynArray& l = s->GetSpanLeftX();
-  TK5IntegerDynArray& r = s->GetSpanRightX();
+  const TK5SpanBuffer l = s->GetSpanLeftX();
+  const TK5SpanBuffer r = s->GetSpanRightX();
   for (int32_t y = top; y < bottom; ++y) {
     l[size_t(y)] = c.Right;
     r[size_t(y)] = c.Left;
@@ -206,8 +206,8 @@ void TK5GL2DBaseEngine::Circle(TK5GL2DSurface* s, int32_t cx, int32_t cy, int32_
   if (bottom64 <= top64) return;
   int32_t top = int32_t(top64), bottom = int32_t(bottom64);
   bool fill = (flags & dfFill) != 0;
-  TK5IntegerDynArray& left = s->GetSpanLeftX();
-  TK5IntegerDynArray& right = s->GetSpanRightX();
+  const TK5SpanBuffer left = s->GetSpanLeftX();
+  const TK5SpanBuffer right = s->GetSpanRightX();
   if (fill) EmptySpans(s, top, bottom);
   int32_t color = s->GetColor();
   auto point = [&](int64_t px, int64_t py) {
@@ -272,8 +272,8 @@ void TK5GL2DBaseEngine::WalkSpanEdge(TK5GL2DSurface* s, int32_t xa, int32_t ya, 
     y = c.Top;
   }
   int32_t end = std::min(yb, c.Bottom);
-  TK5IntegerDynArray& left = s->GetSpanLeftX();
-  TK5IntegerDynArray& right = s->GetSpanRightX();
+  const TK5SpanBuffer left = s->GetSpanLeftX();
+  const TK5SpanBuffer right = s->GetSpanRightX();
   for (; y < end; ++y) {
     AddSpanPoint(left, right, y, Div(x, kOne));
     x = WrapAdd(x, step);
@@ -448,12 +448,12 @@ void TK5GL2DBaseEngine::WalkTextureEdge(TK5GL2DSurface* dest, int32_t xa, int32_
     y = c.Top;
   }
   int32_t end = std::min(yb, c.Bottom);
-  TK5IntegerDynArray& lx = dest->GetSpanLeftX();
-  TK5IntegerDynArray& lu = dest->GetSpanLeftU();
-  TK5IntegerDynArray& lv = dest->GetSpanLeftV();
-  TK5IntegerDynArray& rx = dest->GetSpanRightX();
-  TK5IntegerDynArray& ru = dest->GetSpanRightU();
-  TK5IntegerDynArray& rv = dest->GetSpanRightV();
+  const TK5SpanBuffer lx = dest->GetSpanLeftX();
+  const TK5SpanBuffer lu = dest->GetSpanLeftU();
+  const TK5SpanBuffer lv = dest->GetSpanLeftV();
+  const TK5SpanBuffer rx = dest->GetSpanRightX();
+  const TK5SpanBuffer ru = dest->GetSpanRightU();
+  const TK5SpanBuffer rv = dest->GetSpanRightV();
   for (; y < end; ++y) {
     size_t i = size_t(y);
     int32_t xi = Div(x, kOne);

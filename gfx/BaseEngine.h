@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,19 +43,23 @@ class TK5GL2DBaseSurface : public TK5GL2DSurface {
   TPoint GetCenter() override { return Center; }
   void SetCenter(const TPoint& p) override { Center = p; }
   TK5Canvas* GetCanvas() override;
-  TK5IntegerDynArray& GetRowOffsets() override { return RowOffsets; }
-  TK5IntegerDynArray& GetSpanLeftX() override { return SpanLeftX; }
-  TK5IntegerDynArray& GetSpanLeftU() override { return SpanLeftU; }
-  TK5IntegerDynArray& GetSpanLeftV() override { return SpanLeftV; }
-  TK5IntegerDynArray& GetSpanRightX() override { return SpanRightX; }
-  TK5IntegerDynArray& GetSpanRightU() override { return SpanRightU; }
-  TK5IntegerDynArray& GetSpanRightV() override { return SpanRightV; }
+  const TK5IntegerDynArray& GetRowOffsets() override { return RowOffsets; }
+  TK5SpanBuffer GetSpanLeftX() override { return SpanLeftX; }
+  TK5SpanBuffer GetSpanLeftU() override { return SpanLeftU; }
+  TK5SpanBuffer GetSpanLeftV() override { return SpanLeftV; }
+  TK5SpanBuffer GetSpanRightX() override { return SpanRightX; }
+  TK5SpanBuffer GetSpanRightU() override { return SpanRightU; }
+  TK5SpanBuffer GetSpanRightV() override { return SpanRightV; }
   void Resize(int32_t w, int32_t h) override;
   void ResetClipRect() override { ClipRect = TRect{0, 0, Width, Height}; }
   void LoadFromFile(const std::string& fileName) override;
   void SaveToFile(const std::string& fileName) override;
 
   bool HasPixelStore() override { return Bits != nullptr; }
+  // The whole pixel store, rows with their padding (empty without one).
+  std::span<uint8_t> PixelStore() { return Store; }
+  // Bytes after each row's pixels up to the pitch.
+  int32_t GetRowPadding() const { return RowPadding; }
   int32_t GetBitCount() override { return BitCount; }
   const plat::RGBQuad* GetColorTable() override;
   plat::Image8 GetImage8() override;
@@ -74,9 +79,10 @@ class TK5GL2DBaseSurface : public TK5GL2DSurface {
   void CreatePixelStore(int32_t w, int32_t h);
 
  protected:
-  TK5GL2DBaseSurface(int32_t w, int32_t h);
+  // A surface of bitCount bits per pixel, without a store until Resize.
+  TK5GL2DBaseSurface(int32_t w, int32_t h, int32_t bitCount = 0);
 
- public:
+ private:
   // Pixel store (stands in for the DIB section and its colour table).
   std::vector<uint8_t> Store;
   std::array<plat::RGBQuad, 256> StoreColors{};

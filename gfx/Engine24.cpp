@@ -15,16 +15,15 @@ using plat::WrapSub;
 
 // ---- surface ----
 
-TK5GL2D24BitsSurface::TK5GL2D24BitsSurface(int32_t w, int32_t h) : TK5GL2DBaseSurface(w, h) {
-  BitCount = 24;
+TK5GL2D24BitsSurface::TK5GL2D24BitsSurface(int32_t w, int32_t h) : TK5GL2DBaseSurface(w, h, 24) {
   Resize(w, h);
 }
 
 void TK5GL2D24BitsSurface::Load(TK5Stream& stream) {
   LoadBitmap8(*this, stream, "TK5GL2D24BitsSurface.Load", false,
               [](TK5GL2DBaseSurface& s, int32_t y, const uint8_t* row, const plat::RGBQuad* colors) {
-                uint8_t* d = s.Bits + s.RowOffsets[size_t(y)];
-                for (int32_t x = 0; x < s.Width; ++x, d += 3) {
+                uint8_t* d = s.GetBits() + s.GetRowOffsets()[size_t(y)];
+                for (int32_t x = 0; x < s.GetWidth(); ++x, d += 3) {
                   const plat::RGBQuad& c = colors[row[x]];
                   d[0] = c.blue;
                   d[1] = c.green;

@@ -302,8 +302,8 @@ void FillSpans(const Format& f, TK5GL2DSurface* s, int32_t yTop, int32_t yBottom
   yBottom = std::min(yBottom, s->GetHeight());
   f.WithWriter(s->GetLevel(), flags, 0, s->GetColor(), [&](auto w, const auto& p) {
     const TRect c = s->GetClipRect();
-    const TK5IntegerDynArray& lx = s->GetSpanLeftX();
-    const TK5IntegerDynArray& rx = s->GetSpanRightX();
+    const TK5SpanBuffer lx = s->GetSpanLeftX();
+    const TK5SpanBuffer rx = s->GetSpanRightX();
     for (int32_t y = yTop; y < yBottom; ++y) {
       int32_t left = std::max(lx[size_t(y)], c.Left), right = std::min(rx[size_t(y)], c.Right);
       if (right > left) WriterOf<decltype(w)>::FillRow(PixelAt<Format::kBytes>(s, left, y), right - left, p);

@@ -79,13 +79,13 @@ void InitSharedPalette() { Shared().Reset(); }
 
 // ---- surface ----
 
-TK5GL2D8BitsTableEffectSurface::TK5GL2D8BitsTableEffectSurface(int32_t w, int32_t h) : TK5GL2DBaseSurface(w, h) {
-  BitCount = 8;
-  BitmapInfoColors.resize(256);
+TK5GL2D8BitsTableEffectSurface::TK5GL2D8BitsTableEffectSurface(int32_t w, int32_t h) : TK5GL2DBaseSurface(w, h, 8) {
+  std::vector<plat::RGBQuad>& colors = HeaderColors();
+  colors.resize(256);
   const TK5LogPalette& pal = SharedLogPalette();
   for (size_t i = 0; i < 256; ++i) {
     const plat::PaletteEntry& e = pal.palPalEntry[i];
-    BitmapInfoColors[i] = plat::RGBQuad{e.blue, e.green, e.red, e.flags};
+    colors[i] = plat::RGBQuad{e.blue, e.green, e.red, e.flags};
   }
   Resize(w, h);
 }
@@ -120,19 +120,20 @@ void LoadBitmap8(TK5GL2DBaseSurface& s, TK5Stream& stream, const char* where, bo
   uint32_t offBits = uint32_t(fileHeader[10]) | (uint32_t(fileHeader[11]) << 8) | (uint32_t(fileHeader[12]) << 16) |
                      (uint32_t(fileHeader[13]) << 24);
   // Same size: Resize would keep the store that was just released, so make it again.
-  if (w == s.Width && h == s.Height && w > 0 && h > 0) {
+  if (w == s.GetWidth() && h == s.GetHeight() && w > 0 && h > 0) {
     s.CreatePixelStore(w, h);
   } else {
     s.Resize(w, h);
   }
   if (copyColors) {
-    for (size_t i = 0; i < s.BitmapInfoColors.size() && i < 256; ++i) s.BitmapInfoColors[i] = colors[i];
+    std::vector<plat::RGBQuad>& header = s.HeaderColors();
+    for (size_t i = 0; i < header.size() && i < 256; ++i) header[i] = colors[i];
   }
   if (!s.HasPixelStore()) return;
-  size_t rowBytes = size_t(TK5GL2DBaseSurface::CalcPitch(s.Width, 1));
+  size_t rowBytes = size_t(TK5GL2DBaseSurface::CalcPitch(s.GetWidth(), 1));
   std::vector<uint8_t> row(rowBytes);
   stream.Seek(offBits);
-  for (int32_t y = s.Height - 1; y >= 0; --y) {
+  for (int32_t y = s.GetHeight() - 1; y >= 0; --y) {
     if (stream.Read(row.data(), rowBytes) != rowBytes) LoadError("BMPのビットイメージの読み込みに失敗しました", where);
     storeRow(s, y, row.data(), colors.data());
   }
@@ -141,7 +142,7 @@ void LoadBitmap8(TK5GL2DBaseSurface& s, TK5Stream& stream, const char* where, bo
 void TK5GL2D8BitsTableEffectSurface::Load(TK5Stream& stream) {
   LoadBitmap8(*this, stream, "TK5GL2D8BitsTableEffectSurface.Load", true,
               [](TK5GL2DBaseSurface& s, int32_t y, const uint8_t* row, const plat::RGBQuad*) {
-                std::memcpy(s.Bits + s.RowOffsets[size_t(y)], row, size_t(s.Pitch));
+                std::memcpy(s.GetBits() + s.GetRowOffsets()[size_t(y)], row, size_t(s.GetPitch()));
               });
 }
 
@@ -150,10 +151,15 @@ void TK5GL2D8BitsTableEffectSurface::Save(TK5Stream&) {}
 // ---- engine: tables and palette ----
 
 TK5GL2D8BitsTableEffectEngine::TK5GL2D8BitsTableEffectEngine()
-    : ColorCube(kCubeSize, 0),
-      BlendTables(kLevels * kTableSize, 0),
-      AddTables(kLevels * kTableSize, 0),
-      MultiplyTables(kLevels * kTableSize, 0) {}
+    : colorCube_(std::make_unique<TColorCube>()),
+      blendTables_(std::make_unique<TEffectTables>()),
+      addTables_(std::make_unique<TEffectTables>()),
+      multiplyTables_(std::make_unique<TEffectTables>()) {}
+
+std::array<std::span<uint8_t>, 4> TK5GL2D8BitsTableEffectEngine::Blocks() {
+  return {std::span<uint8_t>(*colorCube_), std::span<uint8_t>(*blendTables_), std::span<uint8_t>(*addTables_),
+          std::span<uint8_t>(*multiplyTables_)};
+}
 
 std::unique_ptr<TK5GL2DEngine> MakeEngine8() { return std::make_unique<TK5GL2D8BitsTableEffectEngine>(); }
 
@@ -201,16 +207,16 @@ bool TK5GL2D8BitsTableEffectEngine::LoadEffectFromStream(TK5Stream& stream) {
   uint8_t head[12];
   if (stream.Read(head, 12) != 12) return false;
   if (std::memcmp(head, kEffectMagic, 11) != 0) return false;
-  for (std::vector<uint8_t>* block : {&ColorCube, &BlendTables, &AddTables, &MultiplyTables}) {
-    if (stream.Read(block->data(), block->size()) != block->size()) return false;
+  for (std::span<uint8_t> block : Blocks()) {
+    if (stream.Read(block.data(), block.size()) != block.size()) return false;
   }
   return true;
 }
 
 bool TK5GL2D8BitsTableEffectEngine::SaveEffectToStream(TK5Stream& stream) {
   if (stream.Write(kEffectMagic, 12) != 12) return false;
-  for (std::vector<uint8_t>* block : {&ColorCube, &BlendTables, &AddTables, &MultiplyTables}) {
-    if (stream.Write(block->data(), block->size()) != block->size()) return false;
+  for (std::span<uint8_t> block : Blocks()) {
+    if (stream.Write(block.data(), block.size()) != block.size()) return false;
   }
   return true;
 }
@@ -219,7 +225,7 @@ TK5LogPalette* TK5GL2D8BitsTableEffectEngine::GetLogPalette() { return &Shared()
 TK5PaletteHandle TK5GL2D8BitsTableEffectEngine::GetPaletteHandle() { return Shared().handle; }
 
 int32_t TK5GL2D8BitsTableEffectEngine::RGBToColor(uint8_t r, uint8_t g, uint8_t b) {
-  return ColorCube[size_t((r >> 3) * 1024 + (g >> 3) * 32 + (b >> 3))];
+  return (*colorCube_)[size_t((r >> 3) * 1024 + (g >> 3) * 32 + (b >> 3))];
 }
 
 void TK5GL2D8BitsTableEffectEngine::ColorToRGB(int32_t color, uint8_t& r, uint8_t& g, uint8_t& b) {
@@ -333,7 +339,7 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
   for (int32_t r5 = 0; r5 < 32; ++r5)
     for (int32_t g5 = 0; g5 < 32; ++g5)
       for (int32_t b5 = 0; b5 < 32; ++b5)
-        ColorCube[size_t(r5 * 1024 + g5 * 32 + b5)] = nearest.Find(cubeValue[r5], cubeValue[g5], cubeValue[b5]);
+        (*colorCube_)[size_t(r5 * 1024 + g5 * 32 + b5)] = nearest.Find(cubeValue[r5], cubeValue[g5], cubeValue[b5]);
   elapsed(mark);
   mark = Millis();
 
@@ -345,7 +351,7 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
   }
   // mix[s * 256 + t]: the channel result for source channel s over target channel t.
   std::vector<uint8_t> mix(65536);
-  auto buildKind = [&](std::vector<uint8_t>& tables, auto channel) {
+  auto buildKind = [&](TEffectTables& tables, auto channel) {
     for (int32_t f = 1; f <= 16; ++f) {
       for (int32_t s = 0; s < 256; ++s)
         for (int32_t t = 0; t < 256; ++t) mix[size_t(s * 256 + t)] = uint8_t(channel(s, t, f));
@@ -362,13 +368,13 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
     mark = Millis();
   };
   // (t(16 - f) + s f) / 16
-  buildKind(BlendTables, [](int32_t s, int32_t t, int32_t f) { return RoundRatioEven(t * (16 - f) + s * f, 16); });
+  buildKind(*blendTables_, [](int32_t s, int32_t t, int32_t f) { return RoundRatioEven(t * (16 - f) + s * f, 16); });
   // s f / 16 + t, at most 255
-  buildKind(AddTables, [](int32_t s, int32_t t, int32_t f) {
+  buildKind(*addTables_, [](int32_t s, int32_t t, int32_t f) {
     return std::min(RoundRatioEven(s * f + 16 * t, 16), 255);
   });
   // (255 - (255 - s) f / 16) t / 255
-  buildKind(MultiplyTables, [](int32_t s, int32_t t, int32_t f) {
+  buildKind(*multiplyTables_, [](int32_t s, int32_t t, int32_t f) {
     return RoundRatioEven((4080 - (255 - s) * f) * t, 4080);
   });
   elapsed(start);
@@ -384,10 +390,10 @@ int32_t TK5GL2D8BitsTableEffectEngine::LevelIndex(double level) {
 }
 
 const uint8_t* TK5GL2D8BitsTableEffectEngine::GetEffectTable(double level, uint8_t flags, bool& drawable) const {
-  const std::vector<uint8_t>* kind = nullptr;
-  if (flags & dfBlend) kind = &BlendTables;
-  else if (flags & dfAdd) kind = &AddTables;
-  else if (flags & dfMultiply) kind = &MultiplyTables;
+  const TEffectTables* kind = nullptr;
+  if (flags & dfBlend) kind = blendTables_.get();
+  else if (flags & dfAdd) kind = addTables_.get();
+  else if (flags & dfMultiply) kind = multiplyTables_.get();
   drawable = true;
   if (kind == nullptr) return nullptr;
   int32_t n = LevelIndex(level);
