@@ -62,10 +62,10 @@ struct Scene {
       }
     sprite->SetTransparentColor(0);
     for (auto* s : {sprite.get(), full.get(), half.get(), wide.get()}) s->SetLevel(0.5);
-    for (size_t i = 0; i < engine->BlendTables.size(); ++i) {
-      engine->BlendTables[i] = uint8_t(i * 7 + (i >> 9));
-      engine->AddTables[i] = uint8_t(i * 5 + (i >> 10));
-      engine->MultiplyTables[i] = uint8_t(i * 3 + (i >> 11));
+    for (size_t i = 0; i < engine->BlendTables().size(); ++i) {
+      engine->BlendTables()[i] = uint8_t(i * 7 + (i >> 9));
+      engine->AddTables()[i] = uint8_t(i * 5 + (i >> 10));
+      engine->MultiplyTables()[i] = uint8_t(i * 3 + (i >> 11));
     }
     screen->SetColor(77);
     screen->SetLevel(0.5);

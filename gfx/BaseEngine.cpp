@@ -35,6 +35,25 @@ void CutToSource(TK5GL2DSurface* src, TK5XYWHRect& r) {
   if (int64_t(r.Y) + r.H > h) r.H = h - r.Y;
 }
 
+// Cuts a run of n target pixels from d to [lo, hi); says how many were cut
+// from the front and from the back.
+struct TCut {
+  int64_t Front = 0, Back = 0;
+};
+TCut CutRun(int64_t& d, int64_t& n, int64_t lo, int64_t hi) {
+  TCut cut;
+  if (d < lo) {
+    cut.Front = lo - d;
+    n -= cut.Front;
+    d = lo;
+  }
+  if (d + n > hi) {
+    cut.Back = d + n - hi;
+    n = hi - d;
+  }
+  return cut;
+}
+
 int32_t OutCode(const TRect& c, int32_t x, int32_t y) {
   int32_t code = 0;
   if (x < c.Left) code = 1;
@@ -45,15 +64,15 @@ int32_t OutCode(const TRect& c, int32_t x, int32_t y) {
 }
 
 // Records x as a span point of row y (lowers the left end, raises the right end).
-inline void AddSpanPoint(TK5IntegerDynArray& left, TK5IntegerDynArray& right, int32_t y, int32_t x) {
+inline void AddSpanPoint(TK5SpanBuffer left, TK5SpanBuffer right, int32_t y, int32_t x) {
   if (x < left[size_t(y)]) left[size_t(y)] = x;
   if (x > right[size_t(y)]) right[size_t(y)] = x;
 }
 
 void EmptySpans(TK5GL2DSurface* s, int32_t top, int32_t bottom) {
   TRect c = s->GetClipRect();
-  TK5IntegerDynArray& l = s->GetSpanLeftX();
-  TK5IntegerDynArray& r = s->GetSpanRightX();
+  const TK5SpanBuffer l = s->GetSpanLeftX();
+  const TK5SpanBuffer r = s->GetSpanRightX();
   for (int32_t y = top; y < bottom; ++y) {
     l[size_t(y)] = c.Right;
     r[size_t(y)] = c.Left;
@@ -68,6 +87,25 @@ bool QuadRows(TK5GL2DSurface* s, const TK5Quad& p, int32_t& top, int32_t& bottom
   if (top < c.Top) top = c.Top;
   if (bottom > c.Bottom) bottom = c.Bottom;
   return bottom > top;
+}
+
+// The rectangle (l, t)-(rt, b) about the source's centre, turned by its
+// angle and moved to (x, y), in engine corner order; mirrored, its left and
+// right corners trade places.
+TK5Quad RotatedCorners(TK5GL2DSurface* src, int32_t l, int32_t t, int32_t rt, int32_t b, int32_t x, int32_t y,
+                       uint8_t flags) {
+  long double sn = SafeSin(src->GetAngle()), cs = SafeCos(src->GetAngle());
+  TK5Quad p;
+  if (!(flags & dfMirror)) {
+    p = {TPoint{l, t}, TPoint{rt, t}, TPoint{rt, b}, TPoint{l, b}};
+  } else {
+    p = {TPoint{rt, t}, TPoint{l, t}, TPoint{l, b}, TPoint{rt, b}};
+  }
+  for (TPoint& q : p) {
+    long double qx = q.X, qy = q.Y;
+    q = TPoint{WrapAdd(SafeRound(qx * cs - qy * sn), x), WrapAdd(SafeRound(qx * sn + qy * cs), y)};
+  }
+  return p;
 }
 
 }  // namespace
@@ -168,8 +206,8 @@ void TK5GL2DBaseEngine::Circle(TK5GL2DSurface* s, int32_t cx, int32_t cy, int32_
   if (bottom64 <= top64) return;
   int32_t top = int32_t(top64), bottom = int32_t(bottom64);
   bool fill = (flags & dfFill) != 0;
-  TK5IntegerDynArray& left = s->GetSpanLeftX();
-  TK5IntegerDynArray& right = s->GetSpanRightX();
+  const TK5SpanBuffer left = s->GetSpanLeftX();
+  const TK5SpanBuffer right = s->GetSpanRightX();
   if (fill) EmptySpans(s, top, bottom);
   int32_t color = s->GetColor();
   auto point = [&](int64_t px, int64_t py) {
@@ -234,8 +272,8 @@ void TK5GL2DBaseEngine::WalkSpanEdge(TK5GL2DSurface* s, int32_t xa, int32_t ya, 
     y = c.Top;
   }
   int32_t end = std::min(yb, c.Bottom);
-  TK5IntegerDynArray& left = s->GetSpanLeftX();
-  TK5IntegerDynArray& right = s->GetSpanRightX();
+  const TK5SpanBuffer left = s->GetSpanLeftX();
+  const TK5SpanBuffer right = s->GetSpanRightX();
   for (; y < end; ++y) {
     AddSpanPoint(left, right, y, Div(x, kOne));
     x = WrapAdd(x, step);
@@ -281,31 +319,10 @@ bool TK5GL2DBaseEngine::ClipBlit(TK5GL2DSurface* dest, int32_t& x, int32_t& y, T
   if (r.W <= 0 || r.H <= 0) return false;
   const TRect c = dest->GetClipRect();
   int64_t dx = x, dy = y, sx = r.X, sy = r.Y, sw = r.W, sh = r.H;
-  if (!(flags & dfMirror)) {
-    if (dx < c.Left) {
-      const int64_t k = c.Left - dx;
-      sx += k;
-      sw -= k;
-      dx = c.Left;
-    }
-    if (dx + sw > c.Right) sw = c.Right - dx;
-  } else {
-    if (dx < c.Left) {
-      sw -= c.Left - dx;
-      dx = c.Left;
-    }
-    if (dx + sw > c.Right) {
-      sx += dx + sw - c.Right;
-      sw = c.Right - dx;
-    }
-  }
-  if (dy < c.Top) {
-    const int64_t k = c.Top - dy;
-    sy += k;
-    sh -= k;
-    dy = c.Top;
-  }
-  if (dy + sh > c.Bottom) sh = c.Bottom - dy;
+  // A mirrored row reads its source from the far end.
+  const TCut cx = CutRun(dx, sw, c.Left, c.Right);
+  sx += (flags & dfMirror) ? cx.Back : cx.Front;
+  sy += CutRun(dy, sh, c.Top, c.Bottom).Front;
   if (sw <= 0 || sh <= 0) return false;
   x = int32_t(dx);
   y = int32_t(dy);
@@ -386,24 +403,13 @@ void TK5GL2DBaseEngine::StretchDraw(TK5GL2DSurface* dest, const TK5XYWHRect& des
   if (flags & dfRotate) {
     // The corners are scaled by DW / SW and DH / SH: an empty source has none.
     if (s.W <= 0 || s.H <= 0) return;
-    long double sn = SafeSin(src->GetAngle()), cs = SafeCos(src->GetAngle());
     TPoint ctr = src->GetCenter();
     int64_t left = (-int64_t(ctr.X)) * d.W / s.W;
     int64_t right = (int64_t(s.W) - ctr.X) * d.W / s.W;
     int64_t top = (-int64_t(ctr.Y)) * d.H / s.H;
     int64_t bottom = (int64_t(s.H) - ctr.Y) * d.H / s.H;
     int32_t l = int32_t(left), rt = int32_t(right), t = int32_t(top), b = int32_t(bottom);
-    TK5Quad p;
-    if (!(flags & dfMirror)) {
-      p = {TPoint{l, t}, TPoint{rt, t}, TPoint{rt, b}, TPoint{l, b}};
-    } else {
-      p = {TPoint{rt, t}, TPoint{l, t}, TPoint{l, b}, TPoint{rt, b}};
-    }
-    for (TPoint& q : p) {
-      long double qx = q.X, qy = q.Y;
-      q = TPoint{WrapAdd(SafeRound(qx * cs - qy * sn), d.X), WrapAdd(SafeRound(qx * sn + qy * cs), d.Y)};
-    }
-    DrawQuad(dest, p, src, s, flags);
+    DrawQuad(dest, RotatedCorners(src, l, t, rt, b, d.X, d.Y, flags), src, s, flags);
     return;
   }
   TK5XYWHRect dr = d, sr = s;
@@ -413,18 +419,9 @@ void TK5GL2DBaseEngine::StretchDraw(TK5GL2DSurface* dest, const TK5XYWHRect& des
 
 void TK5GL2DBaseEngine::CalcRotatedQuad(int32_t x, int32_t y, TK5GL2DSurface* src, const TK5XYWHRect& r,
                                         uint8_t flags, TK5Quad& p) {
-  long double sn = SafeSin(src->GetAngle()), cs = SafeCos(src->GetAngle());
   TPoint c = src->GetCenter();
   int32_t l = WrapNeg(c.X), t = WrapNeg(c.Y), rt = WrapSub(r.W, c.X), b = WrapSub(r.H, c.Y);
-  if (!(flags & dfMirror)) {
-    p = {TPoint{l, t}, TPoint{rt, t}, TPoint{rt, b}, TPoint{l, b}};
-  } else {
-    p = {TPoint{rt, t}, TPoint{l, t}, TPoint{l, b}, TPoint{rt, b}};
-  }
-  for (TPoint& q : p) {
-    long double qx = q.X, qy = q.Y;
-    q = TPoint{WrapAdd(SafeRound(qx * cs - qy * sn), x), WrapAdd(SafeRound(qx * sn + qy * cs), y)};
-  }
+  p = RotatedCorners(src, l, t, rt, b, x, y, flags);
 }
 
 void TK5GL2DBaseEngine::WalkTextureEdge(TK5GL2DSurface* dest, int32_t xa, int32_t ya, int32_t xb, int32_t yb,
@@ -451,12 +448,12 @@ void TK5GL2DBaseEngine::WalkTextureEdge(TK5GL2DSurface* dest, int32_t xa, int32_
     y = c.Top;
   }
   int32_t end = std::min(yb, c.Bottom);
-  TK5IntegerDynArray& lx = dest->GetSpanLeftX();
-  TK5IntegerDynArray& lu = dest->GetSpanLeftU();
-  TK5IntegerDynArray& lv = dest->GetSpanLeftV();
-  TK5IntegerDynArray& rx = dest->GetSpanRightX();
-  TK5IntegerDynArray& ru = dest->GetSpanRightU();
-  TK5IntegerDynArray& rv = dest->GetSpanRightV();
+  const TK5SpanBuffer lx = dest->GetSpanLeftX();
+  const TK5SpanBuffer lu = dest->GetSpanLeftU();
+  const TK5SpanBuffer lv = dest->GetSpanLeftV();
+  const TK5SpanBuffer rx = dest->GetSpanRightX();
+  const TK5SpanBuffer ru = dest->GetSpanRightU();
+  const TK5SpanBuffer rv = dest->GetSpanRightV();
   for (; y < end; ++y) {
     size_t i = size_t(y);
     int32_t xi = Div(x, kOne);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,19 +43,23 @@ class TK5GL2DBaseSurface : public TK5GL2DSurface {
   TPoint GetCenter() override { return Center; }
   void SetCenter(const TPoint& p) override { Center = p; }
   TK5Canvas* GetCanvas() override;
-  TK5IntegerDynArray& GetRowOffsets() override { return RowOffsets; }
-  TK5IntegerDynArray& GetSpanLeftX() override { return SpanLeftX; }
-  TK5IntegerDynArray& GetSpanLeftU() override { return SpanLeftU; }
-  TK5IntegerDynArray& GetSpanLeftV() override { return SpanLeftV; }
-  TK5IntegerDynArray& GetSpanRightX() override { return SpanRightX; }
-  TK5IntegerDynArray& GetSpanRightU() override { return SpanRightU; }
-  TK5IntegerDynArray& GetSpanRightV() override { return SpanRightV; }
+  const TK5IntegerDynArray& GetRowOffsets() override { return RowOffsets; }
+  TK5SpanBuffer GetSpanLeftX() override { return SpanLeftX; }
+  TK5SpanBuffer GetSpanLeftU() override { return SpanLeftU; }
+  TK5SpanBuffer GetSpanLeftV() override { return SpanLeftV; }
+  TK5SpanBuffer GetSpanRightX() override { return SpanRightX; }
+  TK5SpanBuffer GetSpanRightU() override { return SpanRightU; }
+  TK5SpanBuffer GetSpanRightV() override { return SpanRightV; }
   void Resize(int32_t w, int32_t h) override;
   void ResetClipRect() override { ClipRect = TRect{0, 0, Width, Height}; }
   void LoadFromFile(const std::string& fileName) override;
   void SaveToFile(const std::string& fileName) override;
 
   bool HasPixelStore() override { return Bits != nullptr; }
+  // The whole pixel store, rows with their padding (empty without one).
+  std::span<uint8_t> PixelStore() { return Store; }
+  // Bytes after each row's pixels up to the pitch.
+  int32_t GetRowPadding() const { return RowPadding; }
   int32_t GetBitCount() override { return BitCount; }
   const plat::RGBQuad* GetColorTable() override;
   plat::Image8 GetImage8() override;
@@ -74,9 +79,10 @@ class TK5GL2DBaseSurface : public TK5GL2DSurface {
   void CreatePixelStore(int32_t w, int32_t h);
 
  protected:
-  TK5GL2DBaseSurface(int32_t w, int32_t h);
+  // A surface of bitCount bits per pixel, without a store until Resize.
+  TK5GL2DBaseSurface(int32_t w, int32_t h, int32_t bitCount = 0);
 
- public:
+ private:
   // Pixel store (stands in for the DIB section and its colour table).
   std::vector<uint8_t> Store;
   std::array<plat::RGBQuad, 256> StoreColors{};
@@ -166,50 +172,6 @@ class TK5GL2DBaseEngine : public TK5GL2DEngine {
   void TextureQuad(TK5GL2DSurface* dest, const TK5Quad& p, TK5GL2DSurface* src, const TK5Quad& uv,
                    uint8_t flags);
 };
-
-// Texel index of a 16.16 coordinate, held at the source's edge when it lies
-// outside: a negative coordinate gives the first texel, one past the end the last.
-inline uint32_t HeldTexel(int32_t c, uint32_t size) {
-  const uint32_t t = uint32_t(c) >> 16;
-  if (t < size) return t;
-  return c < 0 ? 0 : size - 1;
-}
-
-// One row of a texture span, as every pixel format draws it: the texel steps
-// (divided towards zero by the row's width), the first texel (one step back
-// on a falling or flat-but-falling coordinate) and the row cut to the clip
-// rectangle; the row's left and right ends in lx and rx are updated. False
-// when the row draws nothing.
-struct TSpanRow {
-  int32_t U = 0, V = 0, DU = 0, DV = 0, N = 0;
-};
-inline bool StartSpanRow(int32_t* lx, int32_t* rx, const int32_t* lu, const int32_t* lv, const int32_t* ru,
-                         const int32_t* rv, size_t iy, const TRect& c, bool uFalls, bool vFalls, TSpanRow& s) {
-  using plat::WrapAdd;
-  using plat::WrapMul;
-  using plat::WrapSub;
-  const int32_t w = WrapSub(rx[iy], lx[iy]);
-  if (w < 0) return false;
-  s.DU = WrapSub(ru[iy], lu[iy]);
-  s.DV = WrapSub(rv[iy], lv[iy]);
-  if (w != 0) {
-    s.DU = plat::Div(s.DU, w);
-    s.DV = plat::Div(s.DV, w);
-  }
-  s.U = lu[iy];
-  s.V = lv[iy];
-  if (s.DU < 0 || (s.DU == 0 && uFalls)) s.U = WrapSub(s.U, 1);
-  if (s.DV < 0 || (s.DV == 0 && vFalls)) s.V = WrapSub(s.V, 1);
-  if (lx[iy] < c.Left) {
-    const int32_t k = WrapSub(c.Left, lx[iy]);
-    s.U = WrapAdd(s.U, WrapMul(s.DU, k));
-    s.V = WrapAdd(s.V, WrapMul(s.DV, k));
-    lx[iy] = c.Left;
-  }
-  if (rx[iy] > c.Right) rx[iy] = c.Right;
-  s.N = rx[iy] - lx[iy];
-  return s.N > 0;
-}
 
 }  // namespace k5
 

@@ -6,7 +6,7 @@
 
 namespace k5 {
 
-TK5GL2DBaseSurface::TK5GL2DBaseSurface(int32_t, int32_t) {}
+TK5GL2DBaseSurface::TK5GL2DBaseSurface(int32_t, int32_t, int32_t bitCount) : BitCount(bitCount) {}
 
 TK5GL2DBaseSurface::~TK5GL2DBaseSurface() { FreeResources(); }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ constexpr uint8_t dfMirror = 8;     // images: mirrored left to right
 constexpr uint8_t dfBlend = 16;     // blended with the target
 constexpr uint8_t dfAdd = 32;       // added to the target
 constexpr uint8_t dfMultiply = 64;  // multiplies the target
+
+// A surface's span buffer: one entry per row, its length fixed by the surface.
+using TK5SpanBuffer = std::span<int32_t>;
 
 // Four corners of a quadrilateral (engine order P0..P3).
 using TK5Quad = std::array<TPoint, 4>;
@@ -112,13 +116,15 @@ class TK5GL2DSurface {
   // The text canvas (stands in for the device context); nullptr while the
   // surface has no pixel store or no text renderer is set.
   virtual TK5Canvas* GetCanvas() = 0;
-  virtual TK5IntegerDynArray& GetRowOffsets() = 0;
-  virtual TK5IntegerDynArray& GetSpanLeftX() = 0;
-  virtual TK5IntegerDynArray& GetSpanLeftU() = 0;
-  virtual TK5IntegerDynArray& GetSpanLeftV() = 0;
-  virtual TK5IntegerDynArray& GetSpanRightX() = 0;
-  virtual TK5IntegerDynArray& GetSpanRightU() = 0;
-  virtual TK5IntegerDynArray& GetSpanRightV() = 0;
+  // One offset into the pixel store per row.
+  virtual const TK5IntegerDynArray& GetRowOffsets() = 0;
+  // The span buffers of the shape and texture fillers: one entry per row.
+  virtual TK5SpanBuffer GetSpanLeftX() = 0;
+  virtual TK5SpanBuffer GetSpanLeftU() = 0;
+  virtual TK5SpanBuffer GetSpanLeftV() = 0;
+  virtual TK5SpanBuffer GetSpanRightX() = 0;
+  virtual TK5SpanBuffer GetSpanRightU() = 0;
+  virtual TK5SpanBuffer GetSpanRightV() = 0;
   virtual void Resize(int32_t w, int32_t h) = 0;
   virtual void ResetClipRect() = 0;
   virtual void Load(TK5Stream& stream) = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gfx/TableEffectEngine8.h"
+#include "gfx/PixelLoops.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
 
@@ -78,13 +79,13 @@ void InitSharedPalette() { Shared().Reset(); }
 
 // ---- surface ----
 
-TK5GL2D8BitsTableEffectSurface::TK5GL2D8BitsTableEffectSurface(int32_t w, int32_t h) : TK5GL2DBaseSurface(w, h) {
-  BitCount = 8;
-  BitmapInfoColors.resize(256);
+TK5GL2D8BitsTableEffectSurface::TK5GL2D8BitsTableEffectSurface(int32_t w, int32_t h) : TK5GL2DBaseSurface(w, h, 8) {
+  std::vector<plat::RGBQuad>& colors = HeaderColors();
+  colors.resize(256);
   const TK5LogPalette& pal = SharedLogPalette();
   for (size_t i = 0; i < 256; ++i) {
     const plat::PaletteEntry& e = pal.palPalEntry[i];
-    BitmapInfoColors[i] = plat::RGBQuad{e.blue, e.green, e.red, e.flags};
+    colors[i] = plat::RGBQuad{e.blue, e.green, e.red, e.flags};
   }
   Resize(w, h);
 }
@@ -119,19 +120,20 @@ void LoadBitmap8(TK5GL2DBaseSurface& s, TK5Stream& stream, const char* where, bo
   uint32_t offBits = uint32_t(fileHeader[10]) | (uint32_t(fileHeader[11]) << 8) | (uint32_t(fileHeader[12]) << 16) |
                      (uint32_t(fileHeader[13]) << 24);
   // Same size: Resize would keep the store that was just released, so make it again.
-  if (w == s.Width && h == s.Height && w > 0 && h > 0) {
+  if (w == s.GetWidth() && h == s.GetHeight() && w > 0 && h > 0) {
     s.CreatePixelStore(w, h);
   } else {
     s.Resize(w, h);
   }
   if (copyColors) {
-    for (size_t i = 0; i < s.BitmapInfoColors.size() && i < 256; ++i) s.BitmapInfoColors[i] = colors[i];
+    std::vector<plat::RGBQuad>& header = s.HeaderColors();
+    for (size_t i = 0; i < header.size() && i < 256; ++i) header[i] = colors[i];
   }
   if (!s.HasPixelStore()) return;
-  size_t rowBytes = size_t(TK5GL2DBaseSurface::CalcPitch(s.Width, 1));
+  size_t rowBytes = size_t(TK5GL2DBaseSurface::CalcPitch(s.GetWidth(), 1));
   std::vector<uint8_t> row(rowBytes);
   stream.Seek(offBits);
-  for (int32_t y = s.Height - 1; y >= 0; --y) {
+  for (int32_t y = s.GetHeight() - 1; y >= 0; --y) {
     if (stream.Read(row.data(), rowBytes) != rowBytes) LoadError("BMPのビットイメージの読み込みに失敗しました", where);
     storeRow(s, y, row.data(), colors.data());
   }
@@ -140,7 +142,7 @@ void LoadBitmap8(TK5GL2DBaseSurface& s, TK5Stream& stream, const char* where, bo
 void TK5GL2D8BitsTableEffectSurface::Load(TK5Stream& stream) {
   LoadBitmap8(*this, stream, "TK5GL2D8BitsTableEffectSurface.Load", true,
               [](TK5GL2DBaseSurface& s, int32_t y, const uint8_t* row, const plat::RGBQuad*) {
-                std::memcpy(s.Bits + s.RowOffsets[size_t(y)], row, size_t(s.Pitch));
+                std::memcpy(s.GetBits() + s.GetRowOffsets()[size_t(y)], row, size_t(s.GetPitch()));
               });
 }
 
@@ -149,10 +151,15 @@ void TK5GL2D8BitsTableEffectSurface::Save(TK5Stream&) {}
 // ---- engine: tables and palette ----
 
 TK5GL2D8BitsTableEffectEngine::TK5GL2D8BitsTableEffectEngine()
-    : ColorCube(kCubeSize, 0),
-      BlendTables(kLevels * kTableSize, 0),
-      AddTables(kLevels * kTableSize, 0),
-      MultiplyTables(kLevels * kTableSize, 0) {}
+    : colorCube_(std::make_unique<TColorCube>()),
+      blendTables_(std::make_unique<TEffectTables>()),
+      addTables_(std::make_unique<TEffectTables>()),
+      multiplyTables_(std::make_unique<TEffectTables>()) {}
+
+std::array<std::span<uint8_t>, 4> TK5GL2D8BitsTableEffectEngine::Blocks() {
+  return {std::span<uint8_t>(*colorCube_), std::span<uint8_t>(*blendTables_), std::span<uint8_t>(*addTables_),
+          std::span<uint8_t>(*multiplyTables_)};
+}
 
 std::unique_ptr<TK5GL2DEngine> MakeEngine8() { return std::make_unique<TK5GL2D8BitsTableEffectEngine>(); }
 
@@ -200,16 +207,16 @@ bool TK5GL2D8BitsTableEffectEngine::LoadEffectFromStream(TK5Stream& stream) {
   uint8_t head[12];
   if (stream.Read(head, 12) != 12) return false;
   if (std::memcmp(head, kEffectMagic, 11) != 0) return false;
-  for (std::vector<uint8_t>* block : {&ColorCube, &BlendTables, &AddTables, &MultiplyTables}) {
-    if (stream.Read(block->data(), block->size()) != block->size()) return false;
+  for (std::span<uint8_t> block : Blocks()) {
+    if (stream.Read(block.data(), block.size()) != block.size()) return false;
   }
   return true;
 }
 
 bool TK5GL2D8BitsTableEffectEngine::SaveEffectToStream(TK5Stream& stream) {
   if (stream.Write(kEffectMagic, 12) != 12) return false;
-  for (std::vector<uint8_t>* block : {&ColorCube, &BlendTables, &AddTables, &MultiplyTables}) {
-    if (stream.Write(block->data(), block->size()) != block->size()) return false;
+  for (std::span<uint8_t> block : Blocks()) {
+    if (stream.Write(block.data(), block.size()) != block.size()) return false;
   }
   return true;
 }
@@ -218,7 +225,7 @@ TK5LogPalette* TK5GL2D8BitsTableEffectEngine::GetLogPalette() { return &Shared()
 TK5PaletteHandle TK5GL2D8BitsTableEffectEngine::GetPaletteHandle() { return Shared().handle; }
 
 int32_t TK5GL2D8BitsTableEffectEngine::RGBToColor(uint8_t r, uint8_t g, uint8_t b) {
-  return ColorCube[size_t((r >> 3) * 1024 + (g >> 3) * 32 + (b >> 3))];
+  return (*colorCube_)[size_t((r >> 3) * 1024 + (g >> 3) * 32 + (b >> 3))];
 }
 
 void TK5GL2D8BitsTableEffectEngine::ColorToRGB(int32_t color, uint8_t& r, uint8_t& g, uint8_t& b) {
@@ -332,7 +339,7 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
   for (int32_t r5 = 0; r5 < 32; ++r5)
     for (int32_t g5 = 0; g5 < 32; ++g5)
       for (int32_t b5 = 0; b5 < 32; ++b5)
-        ColorCube[size_t(r5 * 1024 + g5 * 32 + b5)] = nearest.Find(cubeValue[r5], cubeValue[g5], cubeValue[b5]);
+        (*colorCube_)[size_t(r5 * 1024 + g5 * 32 + b5)] = nearest.Find(cubeValue[r5], cubeValue[g5], cubeValue[b5]);
   elapsed(mark);
   mark = Millis();
 
@@ -344,7 +351,7 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
   }
   // mix[s * 256 + t]: the channel result for source channel s over target channel t.
   std::vector<uint8_t> mix(65536);
-  auto buildKind = [&](std::vector<uint8_t>& tables, auto channel) {
+  auto buildKind = [&](TEffectTables& tables, auto channel) {
     for (int32_t f = 1; f <= 16; ++f) {
       for (int32_t s = 0; s < 256; ++s)
         for (int32_t t = 0; t < 256; ++t) mix[size_t(s * 256 + t)] = uint8_t(channel(s, t, f));
@@ -361,13 +368,13 @@ bool TK5GL2D8BitsTableEffectEngine::BuildEffectTables() {
     mark = Millis();
   };
   // (t(16 - f) + s f) / 16
-  buildKind(BlendTables, [](int32_t s, int32_t t, int32_t f) { return RoundRatioEven(t * (16 - f) + s * f, 16); });
+  buildKind(*blendTables_, [](int32_t s, int32_t t, int32_t f) { return RoundRatioEven(t * (16 - f) + s * f, 16); });
   // s f / 16 + t, at most 255
-  buildKind(AddTables, [](int32_t s, int32_t t, int32_t f) {
+  buildKind(*addTables_, [](int32_t s, int32_t t, int32_t f) {
     return std::min(RoundRatioEven(s * f + 16 * t, 16), 255);
   });
   // (255 - (255 - s) f / 16) t / 255
-  buildKind(MultiplyTables, [](int32_t s, int32_t t, int32_t f) {
+  buildKind(*multiplyTables_, [](int32_t s, int32_t t, int32_t f) {
     return RoundRatioEven((4080 - (255 - s) * f) * t, 4080);
   });
   elapsed(start);
@@ -383,10 +390,10 @@ int32_t TK5GL2D8BitsTableEffectEngine::LevelIndex(double level) {
 }
 
 const uint8_t* TK5GL2D8BitsTableEffectEngine::GetEffectTable(double level, uint8_t flags, bool& drawable) const {
-  const std::vector<uint8_t>* kind = nullptr;
-  if (flags & dfBlend) kind = &BlendTables;
-  else if (flags & dfAdd) kind = &AddTables;
-  else if (flags & dfMultiply) kind = &MultiplyTables;
+  const TEffectTables* kind = nullptr;
+  if (flags & dfBlend) kind = blendTables_.get();
+  else if (flags & dfAdd) kind = addTables_.get();
+  else if (flags & dfMultiply) kind = multiplyTables_.get();
   drawable = true;
   if (kind == nullptr) return nullptr;
   int32_t n = LevelIndex(level);
@@ -399,69 +406,7 @@ const uint8_t* TK5GL2D8BitsTableEffectEngine::GetEffectTable(double level, uint8
 
 namespace {
 
-// The write rule: plain, or through an effect table.
-template <bool Table>
-inline void Put(uint8_t* d, uint8_t v, const uint8_t* T) {
-  if constexpr (Table) {
-    *d = T[size_t(v) * 256 + *d];
-  } else {
-    (void)T;
-    *d = v;
-  }
-}
-
-inline uint8_t* Row(TK5GL2DSurface* s, int32_t y) { return s->GetBits() + s->GetRowOffsets()[size_t(y)]; }
-
-template <bool Table>
-void FillRow(uint8_t* d, int32_t n, uint8_t color, const uint8_t* T) {
-  if constexpr (!Table) {
-    std::memset(d, color, size_t(n));
-  } else {
-    const uint8_t* row = T + size_t(color) * 256;
-    for (int32_t i = 0; i < n; ++i) d[i] = row[d[i]];
-  }
-}
-
-template <bool Table>
-void LineLoop(TK5GL2DSurface* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t color, const uint8_t* T) {
-  int64_t dx = std::abs(int64_t(x2) - x1), dy = std::abs(int64_t(y2) - y1);
-  int64_t sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
-  int64_t pitch = s->GetPitch();
-  uint8_t* p = Row(s, y1) + x1;
-  int64_t major, minor, majorStep, minorStep, count;
-  if (2 * dx > 2 * dy) {
-    major = 2 * dx; minor = 2 * dy; majorStep = sx; minorStep = sy * pitch; count = dx + 1;
-  } else {
-    major = 2 * dy; minor = 2 * dx; majorStep = sy * pitch; minorStep = sx; count = dy + 1;
-  }
-  int64_t err = -(major / 2);
-  for (int64_t i = 0; i < count; ++i) {
-    Put<Table>(p, color, T);
-    if (i + 1 == count) break;  // the pointer never steps past the last end point
-    p += majorStep;
-    err += minor;
-    if (err >= 0) {
-      err -= major;
-      p += minorStep;
-    }
-  }
-}
-
-enum class Kind { Opaque, Fill, Key, OpaqueFill };
-
-// One source pixel p written under kind K.
-template <Kind K, bool Table>
-inline void PutSrc(uint8_t* d, uint8_t p, uint8_t key, uint8_t color, const uint8_t* T) {
-  if constexpr (K == Kind::Opaque) {
-    Put<Table>(d, p, T);
-  } else if constexpr (K == Kind::OpaqueFill) {
-    Put<Table>(d, color, T);
-  } else if constexpr (K == Kind::Fill) {
-    if (p != key) Put<Table>(d, color, T);
-  } else {
-    if (p != key) Put<Table>(d, p, T);
-  }
-}
+using pixel::Kind;
 
 // Exact per-byte equality mask (0xFF where a byte of v equals key).
 inline uint64_t KeyMask(uint64_t v, uint64_t key8) {
@@ -473,286 +418,138 @@ inline uint64_t KeyMask(uint64_t v, uint64_t key8) {
   return (eq >> 7) * 0xFF;                 // 0xFF where equal
 }
 
-template <Kind K, bool Table, bool Mirror>
-void BlitRows(uint8_t* dst, int64_t dpitch, const uint8_t* src, int64_t spitch, int32_t w, int32_t h, uint8_t key,
-              uint8_t color, const uint8_t* T) {
-  for (int32_t y = 0; y < h; ++y, dst += dpitch, src += spitch) {
-    if constexpr (!Mirror && !Table && K == Kind::Opaque) {
-      std::memcpy(dst, src, size_t(w));
-    } else if constexpr (!Mirror && !Table && K == Kind::Key) {
-      // Eight pixels at a time: keep the target where the source is the key.
-      uint64_t key8 = 0x0101010101010101ull * key;
-      int32_t i = 0;
+// Eight source pixels sv onto the target at d, keeping the target where the
+// source is the key.
+inline void PutKeyed8(uint8_t* d, uint64_t sv, uint64_t key8) {
+  uint64_t m = KeyMask(sv, key8);
+  if (m == 0) {
+    std::memcpy(d, &sv, 8);
+  } else if (m != ~0ull) {
+    uint64_t dv;
+    std::memcpy(&dv, d, 8);
+    dv = (dv & m) | (sv & ~m);
+    std::memcpy(d, &dv, 8);
+  }
+}
+
+struct Params8 {
+  uint8_t key = 0, color = 0;
+  const uint8_t* T = nullptr;  // the effect table, or nullptr for plain writes
+};
+
+// The write rule: plain, or through an effect table.
+template <bool Table>
+struct Writer8 {
+  using Params = Params8;
+  using Texel = uint8_t;
+  static constexpr bool kPlain = !Table;
+
+  static Texel Load(const uint8_t* s) { return *s; }
+  static Texel Color(const Params& p) { return p.color; }
+  static bool IsKey(Texel t, const Params& p) { return t == p.key; }
+  static void Put(uint8_t* d, Texel v, const Params& p) {
+    if constexpr (Table) {
+      *d = p.T[size_t(v) * 256 + *d];
+    } else {
+      (void)p;
+      *d = v;
+    }
+  }
+  static void FillRow(uint8_t* d, int32_t n, const Params& p) {
+    if constexpr (!Table) {
+      std::memset(d, p.color, size_t(n));
+    } else {
+      const uint8_t* row = p.T + size_t(p.color) * 256;
+      for (int32_t i = 0; i < n; ++i) d[i] = row[d[i]];
+    }
+  }
+
+  // Plain keyed rows, and plain mirrored rows, eight pixels at a time.
+  template <Kind K, bool Mirror>
+  static constexpr bool kFastRow = !Table && (Mirror ? (K == Kind::Opaque || K == Kind::Key) : K == Kind::Key);
+
+  template <Kind K, bool Mirror>
+  static void FastRow(uint8_t* dst, const uint8_t* src, int32_t w, const Params& p) {
+    const uint64_t key8 = 0x0101010101010101ull * p.key;
+    int32_t i = 0;
+    if constexpr (!Mirror) {
       for (; i + 8 <= w; i += 8) {
-        uint64_t sv, dv;
+        uint64_t sv;
         std::memcpy(&sv, src + i, 8);
-        uint64_t m = KeyMask(sv, key8);
-        if (m == 0) {
-          std::memcpy(dst + i, &sv, 8);
-        } else if (m != ~0ull) {
-          std::memcpy(&dv, dst + i, 8);
-          dv = (dv & m) | (sv & ~m);
-          std::memcpy(dst + i, &dv, 8);
-        }
+        PutKeyed8(dst + i, sv, key8);
       }
       for (; i < w; ++i)
-        if (src[i] != key) dst[i] = src[i];
-    } else if constexpr (Mirror && !Table && (K == Kind::Opaque || K == Kind::Key)) {
-      // Eight pixels at a time, byte order reversed: source i..i+7 lands on
-      // target w-8-i..w-1-i.
-      uint64_t key8 = 0x0101010101010101ull * key;
-      int32_t i = 0;
+        if (src[i] != p.key) dst[i] = src[i];
+    } else {
+      // Byte order reversed: source i..i+7 lands on target w-8-i..w-1-i.
       for (; i + 8 <= w; i += 8) {
         uint64_t sv;
         std::memcpy(&sv, src + i, 8);
         sv = __builtin_bswap64(sv);
         uint8_t* d = dst + (w - 8 - i);
-        if constexpr (K == Kind::Opaque) {
-          std::memcpy(d, &sv, 8);
-        } else {
-          uint64_t m = KeyMask(sv, key8);
-          if (m == 0) {
-            std::memcpy(d, &sv, 8);
-          } else if (m != ~0ull) {
-            uint64_t dv;
-            std::memcpy(&dv, d, 8);
-            dv = (dv & m) | (sv & ~m);
-            std::memcpy(d, &dv, 8);
-          }
-        }
+        if constexpr (K == Kind::Opaque) std::memcpy(d, &sv, 8);
+        else PutKeyed8(d, sv, key8);
       }
-      for (; i < w; ++i) PutSrc<K, Table>(dst + (w - 1 - i), src[i], key, color, T);
-    } else if constexpr (Mirror) {
-      uint8_t* d = dst + (w - 1);
-      for (int32_t i = 0; i < w; ++i, --d) PutSrc<K, Table>(d, src[i], key, color, T);
-    } else {
-      for (int32_t i = 0; i < w; ++i) PutSrc<K, Table>(dst + i, src[i], key, color, T);
+      for (; i < w; ++i) pixel::PutSrc<Writer8, K>(dst + (w - 1 - i), src[i], p);
     }
   }
-}
+};
 
-template <Kind K, bool Table>
-void StretchRows(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src, int32_t sx16, int32_t sy16,
-                 int32_t du, int32_t dv, uint8_t key, uint8_t color, const uint8_t* T, bool clampSamples) {
-  const uint8_t* sbits = src->GetBits();
-  const int32_t* rows = src->GetRowOffsets().data();
-  uint8_t* dbits = dest->GetBits();
-  const int32_t* drows = dest->GetRowOffsets().data();
-  uint32_t sw = uint32_t(src->GetWidth()), sh = uint32_t(src->GetHeight());
-  int32_t v = sy16;
-  for (int32_t r = 0; r < d.H; ++r) {
-    const uint32_t sy = clampSamples ? HeldTexel(v, sh) : uint32_t(v) >> 16;
-    const uint8_t* srow = sbits + rows[sy];
-    uint8_t* drow = dbits + drows[d.Y + r] + d.X;
-    int32_t u = sx16;
-    if (!clampSamples) {
-      for (int32_t i = 0; i < d.W; ++i) {
-        PutSrc<K, Table>(drow + i, srow[uint32_t(u) >> 16], key, color, T);
-        u = WrapAdd(u, du);
-      }
-    } else {
-      for (int32_t i = 0; i < d.W; ++i) {
-        PutSrc<K, Table>(drow + i, srow[HeldTexel(u, sw)], key, color, T);
-        u = WrapAdd(u, du);
-      }
-    }
-    v = WrapAdd(v, dv);
+// Palette indices, one byte a pixel; effects through the engine's tables.
+struct Format8 {
+  static constexpr int32_t kBytes = 1;
+  const TK5GL2D8BitsTableEffectEngine& engine;
+
+  static int32_t ReadPixel(const uint8_t* p) { return *p; }
+
+  template <class F>
+  bool WithWriter(double level, uint8_t flags, int32_t key, int32_t color, F f) const {
+    bool drawable;
+    const uint8_t* T = engine.GetEffectTable(level, flags, drawable);
+    if (!drawable) return false;
+    const Params8 p{uint8_t(key), uint8_t(color), T};
+    if (T) f(std::type_identity<Writer8<true>>{}, p);
+    else f(std::type_identity<Writer8<false>>{}, p);
+    return true;
   }
-}
-
-template <Kind K, bool Table>
-void TextureRows(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom, TK5GL2DSurface* src, uint8_t key,
-                 uint8_t color, const uint8_t* T) {
-  // Local pointers: the byte stores below could otherwise alias them.
-  int32_t* lx = dest->GetSpanLeftX().data();
-  const int32_t* lu = dest->GetSpanLeftU().data();
-  const int32_t* lv = dest->GetSpanLeftV().data();
-  int32_t* rx = dest->GetSpanRightX().data();
-  const int32_t* ru = dest->GetSpanRightU().data();
-  const int32_t* rv = dest->GetSpanRightV().data();
-  uint8_t* dbits = dest->GetBits();
-  const int32_t* drows = dest->GetRowOffsets().data();
-  const TRect c = dest->GetClipRect();
-  const bool uFalls = lu[size_t(yBottom - 1)] < lu[size_t(yTop)];
-  const bool vFalls = lv[size_t(yBottom - 1)] < lv[size_t(yTop)];
-  const uint8_t* sbits = src->GetBits();
-  const int32_t* rows = src->GetRowOffsets().data();
-  const int64_t sw = src->GetWidth(), sh = src->GetHeight();
-  for (int32_t y = yTop; y < yBottom; ++y) {
-    const size_t iy = size_t(y);
-    TSpanRow row;
-    if (!StartSpanRow(lx, rx, lu, lv, ru, rv, iy, c, uFalls, vFalls, row)) continue;
-    int32_t u = row.U, v = row.V;
-    const int32_t du = row.DU, dv = row.DV, n = row.N;
-    uint8_t* d = dbits + drows[iy] + lx[iy];
-    // Samples run linearly: when the first and last lie inside the source,
-    // all do; otherwise each is held at the source's edge.
-    int64_t uLast = int64_t(u) + int64_t(du) * (n - 1), vLast = int64_t(v) + int64_t(dv) * (n - 1);
-    auto inside = [&](int64_t a, int64_t size) { return a >= 0 && (a >> 16) < size; };
-    if constexpr (K == Kind::OpaqueFill) {
-      (void)sbits;
-      FillRow<Table>(d, n, color, T);
-    } else if (inside(u, sw) && inside(uLast, sw) && inside(v, sh) && inside(vLast, sh)) {
-      // In range, u and v stay non-negative and below 2^31: plain adds.
-      for (int32_t i = 0; i < n; ++i) {
-        PutSrc<K, Table>(d + i, sbits[rows[uint32_t(v) >> 16] + (uint32_t(u) >> 16)], key, color, T);
-        u += du;
-        v += dv;
-      }
-    } else {
-      for (int32_t i = 0; i < n; ++i) {
-        PutSrc<K, Table>(d + i, sbits[rows[HeldTexel(v, uint32_t(sh))] + HeldTexel(u, uint32_t(sw))], key, color, T);
-        u = WrapAdd(u, du);
-        v = WrapAdd(v, dv);
-      }
-    }
-  }
-}
-
-// Kind of an image draw: dfOpaque first, then dfFill, then the colour key.
-inline Kind BlitKind(uint8_t flags) {
-  if (flags & dfOpaque) return Kind::Opaque;
-  if (flags & dfFill) return Kind::Fill;
-  return Kind::Key;
-}
+};
 
 }  // namespace
 
 void TK5GL2D8BitsTableEffectEngine::PutPixel(TK5GL2DSurface* s, int32_t x, int32_t y, int32_t color, uint8_t flags) {
-  if (s == nullptr || !s->HasPixelStore()) return;
-  TRect c = s->GetClipRect();
-  if (x < c.Left || x >= c.Right || y < c.Top || y >= c.Bottom) return;
-  bool drawable;
-  const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
-  if (!drawable) return;
-  uint8_t* d = Row(s, y) + x;
-  if (T) Put<true>(d, uint8_t(color), T);
-  else Put<false>(d, uint8_t(color), T);
+  pixel::PutPixel(Format8{*this}, s, x, y, color, flags);
 }
 
 int32_t TK5GL2D8BitsTableEffectEngine::GetPixelRaw(TK5GL2DSurface* s, int32_t x, int32_t y) {
-  if (s == nullptr || !s->HasPixelStore()) return 0;
-  if (x < 0 || x >= s->GetWidth() || y < 0 || y >= s->GetHeight()) return 0;
-  return Row(s, y)[x];
+  return pixel::GetPixelRaw(Format8{*this}, s, x, y);
 }
 
 void TK5GL2D8BitsTableEffectEngine::LineRaw(TK5GL2DSurface* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                             uint8_t flags) {
-  if (s == nullptr || !s->HasPixelStore()) return;
-  bool drawable;
-  const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
-  if (!drawable) return;
-  uint8_t color = uint8_t(s->GetColor());
-  if (T) LineLoop<true>(s, x1, y1, x2, y2, color, T);
-  else LineLoop<false>(s, x1, y1, x2, y2, color, T);
+  pixel::LineRaw(Format8{*this}, s, x1, y1, x2, y2, flags);
 }
 
 void TK5GL2D8BitsTableEffectEngine::FillRectRaw(TK5GL2DSurface* s, const TK5XYWHRect& r, uint8_t flags) {
-  if (s == nullptr || !s->HasPixelStore()) return;
-  bool drawable;
-  const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
-  if (!drawable) return;
-  uint8_t color = uint8_t(s->GetColor());
-  for (int32_t y = r.Y; y < r.Y + r.H; ++y) {
-    if (T) FillRow<true>(Row(s, y) + r.X, r.W, color, T);
-    else FillRow<false>(Row(s, y) + r.X, r.W, color, T);
-  }
+  pixel::FillRectRaw(Format8{*this}, s, r, flags);
 }
 
 void TK5GL2D8BitsTableEffectEngine::FillSpans(TK5GL2DSurface* s, int32_t yTop, int32_t yBottom, uint8_t flags) {
-  if (s == nullptr || !s->HasPixelStore()) return;
-  // Rows outside the span buffers have no spans.
-  yTop = std::max(yTop, 0);
-  yBottom = std::min(yBottom, s->GetHeight());
-  bool drawable;
-  const uint8_t* T = GetEffectTable(s->GetLevel(), flags, drawable);
-  if (!drawable) return;
-  uint8_t color = uint8_t(s->GetColor());
-  TRect c = s->GetClipRect();
-  const TK5IntegerDynArray& lx = s->GetSpanLeftX();
-  const TK5IntegerDynArray& rx = s->GetSpanRightX();
-  for (int32_t y = yTop; y < yBottom; ++y) {
-    int32_t left = std::max(lx[size_t(y)], c.Left), right = std::min(rx[size_t(y)], c.Right);
-    if (right <= left) continue;
-    if (T) FillRow<true>(Row(s, y) + left, right - left, color, T);
-    else FillRow<false>(Row(s, y) + left, right - left, color, T);
-  }
+  pixel::FillSpans(Format8{*this}, s, yTop, yBottom, flags);
 }
 
 void TK5GL2D8BitsTableEffectEngine::Blit(TK5GL2DSurface* dest, int32_t x, int32_t y, TK5GL2DSurface* src,
                                          const TK5XYWHRect& r, uint8_t flags) {
-  if (dest == nullptr || src == nullptr || !dest->HasPixelStore() || !src->HasPixelStore()) return;
-  bool drawable;
-  const uint8_t* T = GetEffectTable(src->GetLevel(), flags, drawable);
-  if (!drawable) return;
-  uint8_t key = uint8_t(src->GetTransparentColor()), color = uint8_t(src->GetColor());
-  uint8_t* d = Row(dest, y) + x;
-  const uint8_t* s = Row(src, r.Y) + r.X;
-  int64_t dp = dest->GetPitch(), sp = src->GetPitch();
-  bool mirror = (flags & dfMirror) != 0;
-  Kind k = BlitKind(flags);
-#define K5_BLIT(KIND)                                                                   \
-  if (T) {                                                                              \
-    if (mirror) BlitRows<KIND, true, true>(d, dp, s, sp, r.W, r.H, key, color, T);      \
-    else BlitRows<KIND, true, false>(d, dp, s, sp, r.W, r.H, key, color, T);            \
-  } else {                                                                              \
-    if (mirror) BlitRows<KIND, false, true>(d, dp, s, sp, r.W, r.H, key, color, T);     \
-    else BlitRows<KIND, false, false>(d, dp, s, sp, r.W, r.H, key, color, T);           \
-  }
-  switch (k) {
-    case Kind::Opaque: K5_BLIT(Kind::Opaque) break;
-    case Kind::Fill: K5_BLIT(Kind::Fill) break;
-    default: K5_BLIT(Kind::Key) break;
-  }
-#undef K5_BLIT
+  pixel::Blit(Format8{*this}, dest, x, y, src, r, flags);
 }
 
 void TK5GL2D8BitsTableEffectEngine::StretchBlit(TK5GL2DSurface* dest, const TK5XYWHRect& d, TK5GL2DSurface* src,
                                                 const TK5XYWHRect& s, int32_t du, int32_t dv, uint8_t flags) {
-  if (dest == nullptr || src == nullptr || !dest->HasPixelStore() || !src->HasPixelStore()) return;
-  if (d.W <= 0 || d.H <= 0) return;
-  bool drawable;
-  const uint8_t* T = GetEffectTable(src->GetLevel(), flags, drawable);
-  if (!drawable) return;
-  uint8_t key = uint8_t(src->GetTransparentColor()), color = uint8_t(src->GetColor());
-  // The samples run linearly: test the first and last of each axis once.
-  auto inside = [](int64_t a, int64_t size) { return a >= 0 && (a >> 16) < size; };
-  int64_t uLast = int64_t(s.X) + int64_t(du) * (d.W - 1), vLast = int64_t(s.Y) + int64_t(dv) * (d.H - 1);
-  bool clamp = !(inside(s.X, src->GetWidth()) && inside(uLast, src->GetWidth()) && inside(s.Y, src->GetHeight()) &&
-                 inside(vLast, src->GetHeight()));
-#define K5_STRETCH(KIND)                                                                    \
-  if (T) StretchRows<KIND, true>(dest, d, src, s.X, s.Y, du, dv, key, color, T, clamp);     \
-  else StretchRows<KIND, false>(dest, d, src, s.X, s.Y, du, dv, key, color, T, clamp);
-  switch (BlitKind(flags)) {
-    case Kind::Opaque: K5_STRETCH(Kind::Opaque) break;
-    case Kind::Fill: K5_STRETCH(Kind::Fill) break;
-    default: K5_STRETCH(Kind::Key) break;
-  }
-#undef K5_STRETCH
+  pixel::StretchBlit(Format8{*this}, dest, d, src, s, du, dv, flags);
 }
 
 void TK5GL2D8BitsTableEffectEngine::TextureSpans(TK5GL2DSurface* dest, int32_t yTop, int32_t yBottom,
                                                  TK5GL2DSurface* src, uint8_t flags) {
-  if (dest == nullptr || src == nullptr || !dest->HasPixelStore() || !src->HasPixelStore()) return;
-  yTop = std::max(yTop, 0);
-  yBottom = std::min(yBottom, dest->GetHeight());
-  if (yBottom <= yTop) return;
-  bool drawable;
-  const uint8_t* T = GetEffectTable(src->GetLevel(), flags, drawable);
-  if (!drawable) return;
-  uint8_t key = uint8_t(src->GetTransparentColor()), color = uint8_t(src->GetColor());
-  Kind k = (flags & dfOpaque) ? ((flags & dfFill) ? Kind::OpaqueFill : Kind::Opaque)
-                              : ((flags & dfFill) ? Kind::Fill : Kind::Key);
-#define K5_TEX(KIND)                                                                 \
-  if (T) TextureRows<KIND, true>(dest, yTop, yBottom, src, key, color, T);           \
-  else TextureRows<KIND, false>(dest, yTop, yBottom, src, key, color, T);
-  switch (k) {
-    case Kind::OpaqueFill: K5_TEX(Kind::OpaqueFill) break;
-    case Kind::Opaque: K5_TEX(Kind::Opaque) break;
-    case Kind::Fill: K5_TEX(Kind::Fill) break;
-    default: K5_TEX(Kind::Key) break;
-  }
-#undef K5_TEX
+  pixel::TextureSpans(Format8{*this}, dest, yTop, yBottom, src, flags);
 }
 
 }  // namespace k5

@@ -3,6 +3,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "gfx/BaseEngine.h"
@@ -62,11 +64,24 @@ class TK5GL2D8BitsTableEffectEngine : public TK5GL2DBaseEngine {
   // drawable false when nothing may be drawn.
   const uint8_t* GetEffectTable(double level, uint8_t flags, bool& drawable) const;
 
+  using TColorCube = std::array<uint8_t, kCubeSize>;             // 32 x 32 x 32
+  using TEffectTables = std::array<uint8_t, kLevels * kTableSize>;  // 16 x 65,536
   // The tables (zero until Setup loads or builds them).
-  std::vector<uint8_t> ColorCube;       // 32 x 32 x 32
-  std::vector<uint8_t> BlendTables;     // 16 x 65,536
-  std::vector<uint8_t> AddTables;       // 16 x 65,536
-  std::vector<uint8_t> MultiplyTables;  // 16 x 65,536
+  TColorCube& ColorCube() { return *colorCube_; }
+  const TColorCube& ColorCube() const { return *colorCube_; }
+  TEffectTables& BlendTables() { return *blendTables_; }
+  const TEffectTables& BlendTables() const { return *blendTables_; }
+  TEffectTables& AddTables() { return *addTables_; }
+  const TEffectTables& AddTables() const { return *addTables_; }
+  TEffectTables& MultiplyTables() { return *multiplyTables_; }
+  const TEffectTables& MultiplyTables() const { return *multiplyTables_; }
+
+ private:
+  // The cache file's blocks, in file order.
+  std::array<std::span<uint8_t>, 4> Blocks();
+
+  std::unique_ptr<TColorCube> colorCube_;
+  std::unique_ptr<TEffectTables> blendTables_, addTables_, multiplyTables_;
 };
 
 }  // namespace k5

@@ -31,9 +31,9 @@ void FakeTables(Engine& e) {
   for (size_t n = 0; n < 16; ++n)
     for (size_t i = 0; i < 65536; ++i) {
       size_t s = i >> 8, t = i & 255;
-      e.BlendTables[n * 65536 + i] = uint8_t(s * 3 + t * 5 + n);
-      e.AddTables[n * 65536 + i] = uint8_t(s + t + 100 + n);
-      e.MultiplyTables[n * 65536 + i] = uint8_t(s * t + n);
+      e.BlendTables()[n * 65536 + i] = uint8_t(s * 3 + t * 5 + n);
+      e.AddTables()[n * 65536 + i] = uint8_t(s + t + 100 + n);
+      e.MultiplyTables()[n * 65536 + i] = uint8_t(s * t + n);
     }
 }
 
@@ -76,7 +76,7 @@ TEST_F(Blits, AllBlitLoopsMatchTheReference) {
     Surface src(int(rng() % 40) + 1, int(rng() % 20) + 1), a(37, 23), b(37, 23);
     Randomise(src, rng, 4);
     Randomise(a, rng, 256);
-    std::memcpy(b.GetBits(), a.GetBits(), a.Store.size());
+    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
     src.SetTransparentColor(int(rng() % 4));
     src.SetColor(int(rng() % 256));
     src.SetLevel(double(rng() % 20) / 16.0);
@@ -191,7 +191,7 @@ TEST_F(Blits, StretchKindsMatchTheReference) {
   for (uint8_t flags : {0, 1, 2, 3, 16, 17, 18, 32, 64, 8, 9, 24}) {
     Surface a(30, 20), b(30, 20);
     Randomise(a, rng, 256);
-    std::memcpy(b.GetBits(), a.GetBits(), a.Store.size());
+    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
     TK5XYWHRect d{-3, -2, 29, 17}, s{1, 1, 12, 8};
     engine.StretchDraw(&a, d, &src, s, flags);
     int32_t du, dv;
@@ -224,7 +224,7 @@ TEST_F(Blits, UnrotatedQuadsDrawWhatBlitsDraw) {
   for (uint8_t flags : {0, 1, 2, 16, 17, 18, 32, 64, 8, 9, 10, 24}) {
     Surface a(24, 16), b(24, 16);
     Randomise(a, rng, 256);
-    std::memcpy(b.GetBits(), a.GetBits(), a.Store.size());
+    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
     TK5XYWHRect r{2, 1, 8, 5};
     int X = -2, Y = 3;
     TK5Quad p{TPoint{X, Y}, TPoint{X + r.W, Y}, TPoint{X + r.W, Y + r.H}, TPoint{X, Y + r.H}};

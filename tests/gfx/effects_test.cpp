@@ -119,9 +119,9 @@ TEST_F(Effects, FastBuildGivesTheFileOfThePlainSearch) {
 TEST_F(Effects, GreyRampTablesRoundTiesToEven) {
   Engine engine;
   engine.BuildEffectTables();
-  auto blend = [&](int n, int s, int t) { return engine.BlendTables[size_t(n) * 65536 + size_t(s) * 256 + size_t(t)]; };
-  auto add = [&](int n, int s, int t) { return engine.AddTables[size_t(n) * 65536 + size_t(s) * 256 + size_t(t)]; };
-  auto mul = [&](int n, int s, int t) { return engine.MultiplyTables[size_t(n) * 65536 + size_t(s) * 256 + size_t(t)]; };
+  auto blend = [&](int n, int s, int t) { return engine.BlendTables()[size_t(n) * 65536 + size_t(s) * 256 + size_t(t)]; };
+  auto add = [&](int n, int s, int t) { return engine.AddTables()[size_t(n) * 65536 + size_t(s) * 256 + size_t(t)]; };
+  auto mul = [&](int n, int s, int t) { return engine.MultiplyTables()[size_t(n) * 65536 + size_t(s) * 256 + size_t(t)]; };
   EXPECT_EQ(blend(7, 1, 0), 0);
   EXPECT_EQ(blend(7, 3, 0), 2);
   EXPECT_EQ(mul(7, 0, 1), 0);
@@ -144,9 +144,10 @@ TEST_F(Effects, IdenticalEntriesResolveToTheLowerIndex) {
   pal.palPalEntry[20] = pal.palPalEntry[10];
   Engine engine;
   engine.BuildEffectTables();
-  for (const std::vector<uint8_t>* t : {&engine.ColorCube, &engine.BlendTables, &engine.AddTables, &engine.MultiplyTables})
-    EXPECT_EQ(std::count(t->begin(), t->end(), uint8_t(20)), 0);
-  EXPECT_EQ(engine.BlendTables[15 * 65536 + 20 * 256 + 3], 10);
+  for (std::span<const uint8_t> t : {std::span<const uint8_t>(engine.ColorCube()), std::span<const uint8_t>(engine.BlendTables()),
+                                     std::span<const uint8_t>(engine.AddTables()), std::span<const uint8_t>(engine.MultiplyTables())})
+    EXPECT_EQ(std::count(t.begin(), t.end(), uint8_t(20)), 0);
+  EXPECT_EQ(engine.BlendTables()[15 * 65536 + 20 * 256 + 3], 10);
 }
 
 TEST_F(Effects, NewEngineHasZeroTables) {
@@ -178,18 +179,18 @@ TEST_F(Effects, CacheFilesHaveTheirSizesMagicsAndLayout) {
   EXPECT_EQ(pal[14], 0x00);
   EXPECT_EQ(pal[15], 0x01);
   EXPECT_EQ(pal[16 + 4 * 9], 9);  // red of entry 9
-  EXPECT_EQ(eff[12 + 31 * 1024], engine.ColorCube[31 * 1024]);
-  EXPECT_EQ(eff[32780 + 3 * 65536 + 5], engine.BlendTables[3 * 65536 + 5]);
-  EXPECT_EQ(eff[1081356 + 7], engine.AddTables[7]);
-  EXPECT_EQ(eff[2129932 + 15 * 65536 + 65535], engine.MultiplyTables[15 * 65536 + 65535]);
+  EXPECT_EQ(eff[12 + 31 * 1024], engine.ColorCube()[31 * 1024]);
+  EXPECT_EQ(eff[32780 + 3 * 65536 + 5], engine.BlendTables()[3 * 65536 + 5]);
+  EXPECT_EQ(eff[1081356 + 7], engine.AddTables()[7]);
+  EXPECT_EQ(eff[2129932 + 15 * 65536 + 65535], engine.MultiplyTables()[15 * 65536 + 65535]);
 
   // Round trip: a second engine reads the same tables; the twelfth magic byte is not compared.
   eff[11] = '!';
   TK5MemoryStream in(eff);
   Engine other;
   ASSERT_TRUE(other.LoadEffectFromStream(in));
-  EXPECT_TRUE(other.BlendTables == engine.BlendTables && other.MultiplyTables == engine.MultiplyTables &&
-              other.ColorCube == engine.ColorCube && other.AddTables == engine.AddTables);
+  EXPECT_TRUE(other.BlendTables() == engine.BlendTables() && other.MultiplyTables() == engine.MultiplyTables() &&
+              other.ColorCube() == engine.ColorCube() && other.AddTables() == engine.AddTables());
   eff[10] = '!';
   TK5MemoryStream foreign(eff);
   EXPECT_FALSE(other.LoadEffectFromStream(foreign));
@@ -268,15 +269,15 @@ TEST_F(SetupFixture, BuildsOnceThenLoadsAndRebuildsWhenAColourChanges) {
   plat::WriteFileAtomic(eff, file);
   Engine b;
   EXPECT_TRUE(Setup(b));
-  EXPECT_EQ(b.BlendTables[100], uint8_t(a.BlendTables[100] ^ 0xFF));
-  EXPECT_TRUE(b.AddTables == a.AddTables);
+  EXPECT_EQ(b.BlendTables()[100], uint8_t(a.BlendTables()[100] ^ 0xFF));
+  EXPECT_TRUE(b.AddTables() == a.AddTables());
   EXPECT_TRUE(plat::ReadWholeFile(eff) == file);
 
   bmp.colors[77].red ^= 1;
   dir.Write("SP05.BMP", bmp.Encode());
   Engine c;
   EXPECT_FALSE(Setup(c));
-  EXPECT_EQ(c.BlendTables[100], a.BlendTables[100]);
+  EXPECT_EQ(c.BlendTables()[100], a.BlendTables()[100]);
   Engine d;
   EXPECT_TRUE(Setup(d));
   EXPECT_TRUE(log.empty());
@@ -331,7 +332,7 @@ TEST_F(SetupFixture, AFailedEffectWriteLeavesNoPaletteToVouchForTheOldOne) {
   ::rmdir((dir / blocker).c_str());
   Engine c;
   EXPECT_FALSE(Setup(c));  // not trusted: rebuilt for palette B
-  EXPECT_TRUE(c.BlendTables == b.BlendTables);
+  EXPECT_TRUE(c.BlendTables() == b.BlendTables());
   Engine d;
   EXPECT_TRUE(Setup(d));
 }

@@ -17,7 +17,7 @@ struct Fixture : ::testing::Test {
   TK5GL2D8BitsTableEffectSurface s{32, 24};
   Fixture() {
     for (size_t n = 0; n < 16; ++n)
-      for (size_t i = 0; i < 65536; ++i) engine.BlendTables[n * 65536 + i] = uint8_t((i & 255) + 1);
+      for (size_t i = 0; i < 65536; ++i) engine.BlendTables()[n * 65536 + i] = uint8_t((i & 255) + 1);
     s.SetColor(7);
     s.SetLevel(1.0);
   }
@@ -35,7 +35,7 @@ struct Fixture : ::testing::Test {
       for (int x = 0; x < s.GetWidth(); ++x) m = std::max<int>(m, At(x, y));
     return m;
   }
-  void Clear() { std::fill(s.Store.begin(), s.Store.end(), 0); }
+  void Clear() { std::fill(s.PixelStore().begin(), s.PixelStore().end(), 0); }
 };
 
 Pixels Row(int y, int x0, int x1) {

@@ -27,11 +27,11 @@ TEST(Surface, PitchAndPaddingPerWidthAndDepth) {
   }
   TK5GL2D8BitsTableEffectSurface s8(3, 2);
   EXPECT_EQ(s8.GetPitch(), 4);
-  EXPECT_EQ(s8.RowPadding, 1);
+  EXPECT_EQ(s8.GetRowPadding(), 1);
   EXPECT_EQ(s8.GetRowOffsets(), (TK5IntegerDynArray{0, 4}));
   TK5GL2D24BitsSurface s24(3, 2);
   EXPECT_EQ(s24.GetPitch(), 12);
-  EXPECT_EQ(s24.RowPadding, 3);
+  EXPECT_EQ(s24.GetRowPadding(), 3);
 }
 
 TEST(Surface, CreateZeroByZeroIsEmptyAndRaisesNothing) {
