@@ -12,30 +12,6 @@ using namespace worldfx;
 
 namespace {
 
-// The 8-bit engine with its image draws written down (nothing is drawn).
-class DrawLog : public TK5GL2D8BitsTableEffectEngine {
- public:
-  struct Call {
-    TK5GL2DSurface* src;
-    TK5GL2DSurface* dest;
-    int32_t x, y;
-    TK5XYWHRect r;
-    uint8_t flags;
-    double level;
-  };
-  void Draw(TK5GL2DSurface* dest, int32_t x, int32_t y, TK5GL2DSurface* src, const TK5XYWHRect& r,
-            uint8_t flags) override {
-    calls.push_back({src, dest, x, y, r, flags, src->GetLevel()});
-  }
-  std::vector<Call> From(TK5GL2DSurface* src) const {
-    std::vector<Call> out;
-    for (const Call& c : calls)
-      if (c.src == src) out.push_back(c);
-    return out;
-  }
-  std::vector<Call> calls;
-};
-
 // A banner that records the hand-over to the score tally (outside itself:
 // the world frees it in the frame it hands over).
 struct TallyStarts {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/MessageWindow.h"
@@ -177,5 +178,47 @@ inline std::string Joined(const Log& log) {
   for (const std::string& e : log) s += (s.empty() ? "" : " ") + e;
   return s;
 }
+
+// A new T(&world, args...) at pos, added to world.
+template <class T, class... Args>
+T* Spawn(TMoverList& world, const TPos3& pos, Args&&... args) {
+  T* m = new T(&world, std::forward<Args>(args)...);
+  m->SetPosition(pos);
+  world.AddMover(m);
+  return m;
+}
+
+// The objects of world that are a T, in list order.
+template <class T>
+std::vector<T*> AllOf(const TMoverList& world) {
+  std::vector<T*> out;
+  for (TMover* m : world.Objects())
+    if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
+  return out;
+}
+
+// The 8-bit engine with its image draws written down (nothing is drawn).
+class DrawLog : public TK5GL2D8BitsTableEffectEngine {
+ public:
+  struct Call {
+    TK5GL2DSurface* src;
+    TK5GL2DSurface* dest;
+    int32_t x, y;
+    TK5XYWHRect r;
+    uint8_t flags;
+    double level;
+  };
+  void Draw(TK5GL2DSurface* dest, int32_t x, int32_t y, TK5GL2DSurface* src, const TK5XYWHRect& r,
+            uint8_t flags) override {
+    calls.push_back({src, dest, x, y, r, flags, src->GetLevel()});
+  }
+  std::vector<Call> From(TK5GL2DSurface* src) const {
+    std::vector<Call> out;
+    for (const Call& c : calls)
+      if (c.src == src) out.push_back(c);
+    return out;
+  }
+  std::vector<Call> calls;
+};
 
 }  // namespace worldfx

@@ -56,10 +56,7 @@ class MoverEXTest : public ::testing::Test {
     w->Map->Build(floor);
   }
   Body* AddBody(int32_t x, int32_t y, int32_t z) {
-    Body* b = new Body(w.get(), &log);
-    b->SetPosition(TPos3{x, y, z});
-    w->AddMover(b);
-    return b;
+    return worldfx::Spawn<Body>(*w, TPos3{x, y, z}, &log);
   }
   Block* AddBlock(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t topY) {
     Block* b = new Block(w.get(), x0, z0, x1, z1, topY);
