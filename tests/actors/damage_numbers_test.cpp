@@ -37,11 +37,7 @@ class Damager : public ::testing::Test {
     AlphaOpt = true;
     SoundOpt = true;
     w = env.MakeWorld();
-    auto engine = std::make_unique<DrawLog>();
-    log = engine.get();
-    w->SetEngine(std::move(engine), false);
-    w->Surfaces->Engine = log;
-    w->Map->Engine = log;
+    log = InstallDrawLog(*w);
     w->FixedDelta = true;
     w->SetDelta(16);
     sheet = w->GetSurface("system.bmp");
@@ -56,13 +52,7 @@ class Damager : public ::testing::Test {
     return m;
   }
   // Frames until m leaves the world (at most limit).
-  int32_t FramesToLive(TMover* m, int32_t limit) {
-    for (int32_t n = 1; n <= limit; ++n) {
-      w->FrameStep(false);
-      if (std::find(w->Objects().begin(), w->Objects().end(), m) == w->Objects().end()) return n;
-    }
-    return -1;
-  }
+  int32_t FramesToLive(TMover* m, int32_t limit) { return worldfx::FramesToLive(*w, m, limit); }
 
   WorldEnv env;
   std::unique_ptr<TMoverList> w;

@@ -3,6 +3,7 @@
 // fake clock, the text renderer that records what it is asked to draw, and a
 // probe object that logs the calls the world makes on it.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -220,5 +221,24 @@ class DrawLog : public TK5GL2D8BitsTableEffectEngine {
   }
   std::vector<Call> calls;
 };
+
+// A DrawLog as world's engine, also used by its surface cache and map.
+inline DrawLog* InstallDrawLog(TMoverList& world) {
+  auto engine = std::make_unique<DrawLog>();
+  DrawLog* log = engine.get();
+  world.SetEngine(std::move(engine), false);
+  world.Surfaces->Engine = log;
+  world.Map->Engine = log;
+  return log;
+}
+
+// Frame steps until m leaves world (at most limit; -1 when it stays).
+inline int32_t FramesToLive(TMoverList& world, const TMover* m, int32_t limit) {
+  for (int32_t n = 1; n <= limit; ++n) {
+    world.FrameStep(false);
+    if (std::find(world.Objects().begin(), world.Objects().end(), m) == world.Objects().end()) return n;
+  }
+  return -1;
+}
 
 }  // namespace worldfx

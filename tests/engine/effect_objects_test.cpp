@@ -22,11 +22,7 @@ class EffectUni : public ::testing::Test {
     AlphaOpt = true;
     SoundOpt = true;
     w = env.MakeWorld();
-    auto engine = std::make_unique<DrawLog>();
-    log = engine.get();
-    w->SetEngine(std::move(engine), false);
-    w->Surfaces->Engine = log;
-    w->Map->Engine = log;
+    log = InstallDrawLog(*w);
     w->FixedDelta = true;
     w->SetDelta(16);
     sheet = w->GetSurface("effects.bmp");
@@ -44,15 +40,7 @@ class EffectUni : public ::testing::Test {
     return e;
   }
   // Frames until e leaves the world (at most limit).
-  int32_t FramesToLive(TMover* e, int32_t limit = 1000) {
-    for (int32_t n = 1; n <= limit; ++n) {
-      w->FrameStep(false);
-      bool present = false;
-      for (TMover* m : w->Objects()) present = present || m == e;
-      if (!present) return n;
-    }
-    return -1;
-  }
+  int32_t FramesToLive(TMover* e, int32_t limit = 1000) { return worldfx::FramesToLive(*w, e, limit); }
   // Names of the waves played, in channel order, with their play counts.
   int32_t Plays(const std::string& upperName) {
     const auto& waves = w->Sounds->Waves();
