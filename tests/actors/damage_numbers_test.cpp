@@ -34,12 +34,7 @@ class Damager : public ::testing::Test {
     datagen::GenerateAll(env.dir.path());
     env.dir.Write("graphics/system.bmp", Bitmap(8, 8, [](int32_t x, int32_t) { return uint8_t(x); }));
     env.dir.Write("sound/BUBU.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
-    AlphaOpt = true;
-    SoundOpt = true;
-    w = env.MakeWorld();
-    log = InstallDrawLog(*w);
-    w->FixedDelta = true;
-    w->SetDelta(16);
+    w = MakeDrawLogWorld(env, log);
     sheet = w->GetSurface("system.bmp");
     ASSERT_NE(sheet, nullptr);
   }

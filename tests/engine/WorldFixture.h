@@ -232,6 +232,18 @@ inline DrawLog* InstallDrawLog(TMoverList& world) {
   return log;
 }
 
+// With alpha and sound on, a world of env drawing into a DrawLog (set in
+// log), stepped by a fixed 16 ms.
+inline std::unique_ptr<TMoverList> MakeDrawLogWorld(WorldEnv& env, DrawLog*& log) {
+  AlphaOpt = true;
+  SoundOpt = true;
+  std::unique_ptr<TMoverList> world = env.MakeWorld();
+  log = InstallDrawLog(*world);
+  world->FixedDelta = true;
+  world->SetDelta(16);
+  return world;
+}
+
 // Frame steps until m leaves world (at most limit; -1 when it stays).
 inline int32_t FramesToLive(TMoverList& world, const TMover* m, int32_t limit) {
   for (int32_t n = 1; n <= limit; ++n) {

@@ -19,12 +19,7 @@ class EffectUni : public ::testing::Test {
     env.dir.Write("graphics/system.bmp", Bitmap(8, 8, [](int32_t x, int32_t) { return uint8_t(x); }));
     env.dir.Write("sound/se02.wav", kWave);
     env.dir.Write("sound/levelup.wav", kWave);
-    AlphaOpt = true;
-    SoundOpt = true;
-    w = env.MakeWorld();
-    log = InstallDrawLog(*w);
-    w->FixedDelta = true;
-    w->SetDelta(16);
+    w = MakeDrawLogWorld(env, log);
     sheet = w->GetSurface("effects.bmp");
     ASSERT_NE(sheet, nullptr);
   }
