@@ -59,17 +59,11 @@ class EnemyTest : public ::testing::Test {
     w->Map->Build(a);
   }
   StubPlayer* AddPlayer(int32_t x, int32_t y, int32_t z) {
-    StubPlayer* p = new StubPlayer(w.get(), &log);
-    p->SetPosition(TPos3{x, y, z});
-    w->AddMover(p);
-    return p;
+    return worldfx::Spawn<StubPlayer>(*w, TPos3{x, y, z}, &log);
   }
   template <class T>
   T* AddEnemy(int32_t x, int32_t y, int32_t z) {
-    T* e = new T(w.get());
-    e->SetPosition(TPos3{x, y, z});
-    w->AddMover(e);
-    return e;
+    return worldfx::Spawn<T>(*w, TPos3{x, y, z});
   }
   void Step(int32_t delta) {
     w->SetDelta(delta);

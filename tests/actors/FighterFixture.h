@@ -94,10 +94,7 @@ class CharaTest : public ::testing::Test {
     w->FixedDelta = true;
   }
   LogChara* AddChara(int32_t x, int32_t y, int32_t z) {
-    LogChara* c = new LogChara(w.get(), &log);
-    c->SetPosition(TPos3{x, y, z});
-    w->AddMover(c);
-    return c;
+    return worldfx::Spawn<LogChara>(*w, TPos3{x, y, z}, &log);
   }
   // One frame step of the world (update, collision, removal; no drawing).
   void Step(int32_t delta) {

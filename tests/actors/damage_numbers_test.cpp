@@ -12,30 +12,6 @@ using namespace worldfx;
 
 namespace {
 
-// The 8-bit engine with its image draws written down (nothing is drawn).
-class DrawLog : public TK5GL2D8BitsTableEffectEngine {
- public:
-  struct Call {
-    TK5GL2DSurface* src;
-    TK5GL2DSurface* dest;
-    int32_t x, y;
-    TK5XYWHRect r;
-    uint8_t flags;
-    double level;
-  };
-  void Draw(TK5GL2DSurface* dest, int32_t x, int32_t y, TK5GL2DSurface* src, const TK5XYWHRect& r,
-            uint8_t flags) override {
-    calls.push_back({src, dest, x, y, r, flags, src->GetLevel()});
-  }
-  std::vector<Call> From(TK5GL2DSurface* src) const {
-    std::vector<Call> out;
-    for (const Call& c : calls)
-      if (c.src == src) out.push_back(c);
-    return out;
-  }
-  std::vector<Call> calls;
-};
-
 // A banner that records the hand-over to the score tally (outside itself:
 // the world frees it in the frame it hands over).
 struct TallyStarts {
@@ -58,16 +34,7 @@ class Damager : public ::testing::Test {
     datagen::GenerateAll(env.dir.path());
     env.dir.Write("graphics/system.bmp", Bitmap(8, 8, [](int32_t x, int32_t) { return uint8_t(x); }));
     env.dir.Write("sound/BUBU.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
-    AlphaOpt = true;
-    SoundOpt = true;
-    w = env.MakeWorld();
-    auto engine = std::make_unique<DrawLog>();
-    log = engine.get();
-    w->SetEngine(std::move(engine), false);
-    w->Surfaces->Engine = log;
-    w->Map->Engine = log;
-    w->FixedDelta = true;
-    w->SetDelta(16);
+    w = MakeDrawLogWorld(env, log);
     sheet = w->GetSurface("system.bmp");
     ASSERT_NE(sheet, nullptr);
   }
@@ -80,13 +47,7 @@ class Damager : public ::testing::Test {
     return m;
   }
   // Frames until m leaves the world (at most limit).
-  int32_t FramesToLive(TMover* m, int32_t limit) {
-    for (int32_t n = 1; n <= limit; ++n) {
-      w->FrameStep(false);
-      if (std::find(w->Objects().begin(), w->Objects().end(), m) == w->Objects().end()) return n;
-    }
-    return -1;
-  }
+  int32_t FramesToLive(TMover* m, int32_t limit) { return worldfx::FramesToLive(*w, m, limit); }
 
   WorldEnv env;
   std::unique_ptr<TMoverList> w;

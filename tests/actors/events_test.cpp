@@ -29,10 +29,7 @@ class EventsTest : public charafx::CharaTest {
     CharaTest::SetUp();
   }
   TChara* Add(int32_t x, int32_t y, int32_t z) {
-    TChara* c = new TChara(w.get());
-    c->SetPosition(TPos3{x, y, z});
-    w->AddMover(c);
-    return c;
+    return worldfx::Spawn<TChara>(*w, TPos3{x, y, z});
   }
   // Forgets the plays of earlier worlds (whose waves are freed).
   void ResetSound() {
@@ -51,10 +48,7 @@ class EventsTest : public charafx::CharaTest {
   }
   template <class T>
   std::vector<T*> All() const {
-    std::vector<T*> out;
-    for (TMover* m : w->Objects())
-      if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
-    return out;
+    return worldfx::AllOf<T>(*w);
   }
 };
 

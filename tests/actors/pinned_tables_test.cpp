@@ -397,10 +397,7 @@ class PinnedFrameScript : public charafx::CharaTest {
   }
   template <class T>
   std::vector<T*> All() const {
-    std::vector<T*> out;
-    for (TMover* m : w->Objects())
-      if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
-    return out;
+    return worldfx::AllOf<T>(*w);
   }
   static void Sheet(const TMover* m, int32_t x, int32_t y, const char* what) {
     EXPECT_EQ(m->SheetX, x) << what;

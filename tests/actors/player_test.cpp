@@ -209,9 +209,7 @@ TEST_F(LevelTest, OneLevelPerCallWithTheExcessCarried) {
   p->CheckLevelUp();
   EXPECT_EQ(p->Level, 3);
   EXPECT_EQ(p->Exp, 50);
-  int banners = 0;
-  for (TMover* m : w->Objects()) banners += dynamic_cast<TLevelUp*>(m) != nullptr ? 1 : 0;
-  EXPECT_EQ(banners, 2);
+  EXPECT_EQ(worldfx::AllOf<TLevelUp>(*w).size(), 2u);
 }
 
 TEST_F(LevelTest, CapAt50AndZeroRecordsShowOnlyTheBanner) {
@@ -396,9 +394,7 @@ TEST_F(PlayerTest, TimeLimitRunsOutIntoTheBanner) {
   Frame(Keys({}));
   EXPECT_TRUE(p->TimeOverFlag);
   EXPECT_EQ(p->HP, 0);
-  int banners = 0;
-  for (TMover* m : w->Objects()) banners += dynamic_cast<TTimeOver*>(m) != nullptr ? 1 : 0;
-  EXPECT_EQ(banners, 1);
+  EXPECT_EQ(worldfx::AllOf<TTimeOver>(*w).size(), 1u);
 }
 
 TEST_F(PlayerTest, TimeBonusOnlyAfterAClear) {

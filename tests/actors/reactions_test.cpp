@@ -12,10 +12,7 @@ namespace {
 class ReactionsTest : public charafx::CharaTest {
  protected:
   TChara* Add(int32_t x, int32_t y, int32_t z) {
-    TChara* c = new TChara(w.get());
-    c->SetPosition(TPos3{x, y, z});
-    w->AddMover(c);
-    return c;
+    return worldfx::Spawn<TChara>(*w, TPos3{x, y, z});
   }
   std::vector<TShowRenda*> Prompts() const {
     std::vector<TShowRenda*> out;

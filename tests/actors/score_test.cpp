@@ -68,10 +68,7 @@ class ScoreTest : public ::testing::Test {
   }
   template <class T>
   std::vector<T*> All() const {
-    std::vector<T*> out;
-    for (TMover* m : world->Objects())
-      if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
-    return out;
+    return worldfx::AllOf<T>(*world);
   }
   template <class T>
   T* Find() const {

@@ -21,6 +21,13 @@ struct Frame {
 };
 using Script = std::vector<Frame>;
 
+// A named script and the trace it should give.
+struct TraceCase {
+  const char* name;
+  Script script;
+  const char* expected;
+};
+
 inline plat::StateSet StatesOf(const std::string& keys) {
   plat::StateSet s{};
   std::istringstream in(keys);

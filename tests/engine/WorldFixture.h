@@ -3,11 +3,13 @@
 // fake clock, the text renderer that records what it is asked to draw, and a
 // probe object that logs the calls the world makes on it.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/MessageWindow.h"
@@ -176,6 +178,79 @@ inline std::string Joined(const Log& log) {
   std::string s;
   for (const std::string& e : log) s += (s.empty() ? "" : " ") + e;
   return s;
+}
+
+// A new T(&world, args...) at pos, added to world.
+template <class T, class... Args>
+T* Spawn(TMoverList& world, const TPos3& pos, Args&&... args) {
+  T* m = new T(&world, std::forward<Args>(args)...);
+  m->SetPosition(pos);
+  world.AddMover(m);
+  return m;
+}
+
+// The objects of world that are a T, in list order.
+template <class T>
+std::vector<T*> AllOf(const TMoverList& world) {
+  std::vector<T*> out;
+  for (TMover* m : world.Objects())
+    if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
+  return out;
+}
+
+// The 8-bit engine with its image draws written down (nothing is drawn).
+class DrawLog : public TK5GL2D8BitsTableEffectEngine {
+ public:
+  struct Call {
+    TK5GL2DSurface* src;
+    TK5GL2DSurface* dest;
+    int32_t x, y;
+    TK5XYWHRect r;
+    uint8_t flags;
+    double level;
+  };
+  void Draw(TK5GL2DSurface* dest, int32_t x, int32_t y, TK5GL2DSurface* src, const TK5XYWHRect& r,
+            uint8_t flags) override {
+    calls.push_back({src, dest, x, y, r, flags, src->GetLevel()});
+  }
+  std::vector<Call> From(TK5GL2DSurface* src) const {
+    std::vector<Call> out;
+    for (const Call& c : calls)
+      if (c.src == src) out.push_back(c);
+    return out;
+  }
+  std::vector<Call> calls;
+};
+
+// A DrawLog as world's engine, also used by its surface cache and map.
+inline DrawLog* InstallDrawLog(TMoverList& world) {
+  auto engine = std::make_unique<DrawLog>();
+  DrawLog* log = engine.get();
+  world.SetEngine(std::move(engine), false);
+  world.Surfaces->Engine = log;
+  world.Map->Engine = log;
+  return log;
+}
+
+// With alpha and sound on, a world of env drawing into a DrawLog (set in
+// log), stepped by a fixed 16 ms.
+inline std::unique_ptr<TMoverList> MakeDrawLogWorld(WorldEnv& env, DrawLog*& log) {
+  AlphaOpt = true;
+  SoundOpt = true;
+  std::unique_ptr<TMoverList> world = env.MakeWorld();
+  log = InstallDrawLog(*world);
+  world->FixedDelta = true;
+  world->SetDelta(16);
+  return world;
+}
+
+// Frame steps until m leaves world (at most limit; -1 when it stays).
+inline int32_t FramesToLive(TMoverList& world, const TMover* m, int32_t limit) {
+  for (int32_t n = 1; n <= limit; ++n) {
+    world.FrameStep(false);
+    if (std::find(world.Objects().begin(), world.Objects().end(), m) == world.Objects().end()) return n;
+  }
+  return -1;
 }
 
 }  // namespace worldfx

@@ -10,6 +10,7 @@
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/headless/Headless.h"
+#include "tests/support/GameFolderTest.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 
@@ -31,20 +32,17 @@ bool IsDateTime(const std::string& s) {
          digits(12 + h, 2) && s[14 + h] == ':' && digits(15 + h, 2);
 }
 
-class SoundCache : public ::testing::Test {
+class SoundCache : public testing_support::GameFolderTest {
  protected:
   void SetUp() override {
-    ResetGlobals();
-    SetFolders(dir.path());
+    GameFolderTest::SetUp();
     GameDS = &sound;
     SoundOpt = BGMOpt = true;
   }
-  void TearDown() override { ResetGlobals(); }
   using Log = std::vector<std::string>;
   const Log& ChannelLog(int c) const { return sound.channels[c].log; }
   std::string RunLog() const { return dir.Read(kRunLog); }
 
-  testing_support::TempDir dir;
   plat::headless::RecordingSound sound;
 };
 
@@ -222,14 +220,8 @@ std::string SmallBitmap() {
   return std::string(bmp.begin(), bmp.end());
 }
 
-class SurfaceCache : public ::testing::Test {
+class SurfaceCache : public testing_support::GameFolderTest {
  protected:
-  void SetUp() override {
-    ResetGlobals();
-    SetFolders(dir.path());
-  }
-  void TearDown() override { ResetGlobals(); }
-  testing_support::TempDir dir;
   TK5GL2D8BitsTableEffectEngine engine;
 };
 

@@ -12,6 +12,7 @@ namespace {
 
 using keytrace::Script;
 using keytrace::Trace;
+using keytrace::TraceCase;
 
 TEST(CommandSteps, Builders) {
   TStepRec s = MakeStep(bcKick, dcDown, 200);
@@ -203,12 +204,6 @@ TEST(CommandTable, FiftyTwoRowsAsWritten) {
     EXPECT_EQ(c.Step(-1).Time, 0);
   }
 }
-
-struct TraceCase {
-  const char* name;
-  Script script;
-  const char* expected;
-};
 
 TEST(CommandRecognition, ScriptedMoves) {
   const TraceCase cases[] = {

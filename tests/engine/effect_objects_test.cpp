@@ -11,30 +11,6 @@ namespace {
 
 const std::string kWave = std::string("RIFF\x24\0\0\0WAVEfmt ", 16);
 
-// The 8-bit engine with its image draws written down (nothing is drawn).
-class DrawLog : public TK5GL2D8BitsTableEffectEngine {
- public:
-  struct Call {
-    TK5GL2DSurface* src;
-    TK5GL2DSurface* dest;
-    int32_t x, y;
-    TK5XYWHRect r;
-    uint8_t flags;
-    double level;
-  };
-  void Draw(TK5GL2DSurface* dest, int32_t x, int32_t y, TK5GL2DSurface* src, const TK5XYWHRect& r,
-            uint8_t flags) override {
-    calls.push_back({src, dest, x, y, r, flags, src->GetLevel()});
-  }
-  std::vector<Call> From(TK5GL2DSurface* src) const {
-    std::vector<Call> out;
-    for (const Call& c : calls)
-      if (c.src == src) out.push_back(c);
-    return out;
-  }
-  std::vector<Call> calls;
-};
-
 class EffectUni : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,16 +19,7 @@ class EffectUni : public ::testing::Test {
     env.dir.Write("graphics/system.bmp", Bitmap(8, 8, [](int32_t x, int32_t) { return uint8_t(x); }));
     env.dir.Write("sound/se02.wav", kWave);
     env.dir.Write("sound/levelup.wav", kWave);
-    AlphaOpt = true;
-    SoundOpt = true;
-    w = env.MakeWorld();
-    auto engine = std::make_unique<DrawLog>();
-    log = engine.get();
-    w->SetEngine(std::move(engine), false);
-    w->Surfaces->Engine = log;
-    w->Map->Engine = log;
-    w->FixedDelta = true;
-    w->SetDelta(16);
+    w = MakeDrawLogWorld(env, log);
     sheet = w->GetSurface("effects.bmp");
     ASSERT_NE(sheet, nullptr);
   }
@@ -68,15 +35,7 @@ class EffectUni : public ::testing::Test {
     return e;
   }
   // Frames until e leaves the world (at most limit).
-  int32_t FramesToLive(TMover* e, int32_t limit = 1000) {
-    for (int32_t n = 1; n <= limit; ++n) {
-      w->FrameStep(false);
-      bool present = false;
-      for (TMover* m : w->Objects()) present = present || m == e;
-      if (!present) return n;
-    }
-    return -1;
-  }
+  int32_t FramesToLive(TMover* e, int32_t limit = 1000) { return worldfx::FramesToLive(*w, e, limit); }
   // Names of the waves played, in channel order, with their play counts.
   int32_t Plays(const std::string& upperName) {
     const auto& waves = w->Sounds->Waves();

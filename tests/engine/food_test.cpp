@@ -64,10 +64,7 @@ class FoodTest : public ::testing::Test {
   }
   template <class T>
   std::vector<T*> All() {
-    std::vector<T*> v;
-    for (TMover* m : w->Objects())
-      if (auto* t = dynamic_cast<T*>(m)) v.push_back(t);
-    return v;
+    return worldfx::AllOf<T>(*w);
   }
 
   WorldEnv env;

@@ -39,17 +39,11 @@ class HazardTest : public ::testing::Test {
   }
   template <class T>
   T* Add(const TPos3& p) {
-    T* m = new T(w.get());
-    m->SetPosition(p);
-    w->AddMover(m);
-    return m;
+    return worldfx::Spawn<T>(*w, p);
   }
   template <class T>
   std::vector<T*> All() const {
-    std::vector<T*> out;
-    for (TMover* m : w->Objects())
-      if (T* t = dynamic_cast<T*>(m)) out.push_back(t);
-    return out;
+    return worldfx::AllOf<T>(*w);
   }
   int Struck(const std::string& tag) const { return int(std::count(log.begin(), log.end(), "Dm:" + tag + "<?")); }
   void Step(int32_t delta) {

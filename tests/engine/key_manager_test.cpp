@@ -31,12 +31,7 @@ namespace {
 using keytrace::Script;
 using keytrace::StatesOf;
 using keytrace::Trace;
-
-struct TraceCase {
-  const char* name;
-  Script script;
-  const char* expected;
-};
+using keytrace::TraceCase;
 
 TEST(KeyManager, EventTraces) {
   const TraceCase cases[] = {

@@ -14,6 +14,7 @@
 #include "platform/Bmp8.h"
 #include "platform/Files.h"
 #include "platform/StringList.h"
+#include "tests/support/GameFolderTest.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
@@ -22,15 +23,13 @@ namespace {
 
 using testing_support::TempDir;
 
-class MapTest : public ::testing::Test {
+class MapTest : public testing_support::GameFolderTest {
  protected:
   void SetUp() override {
-    ResetGlobals();
-    SetFolders(dir.path());
+    GameFolderTest::SetUp();
     dir.MakeDir("map");
     CurrentGame = &game;
   }
-  void TearDown() override { ResetGlobals(); }
 
   void WriteMap(const std::string& name, const std::vector<uint8_t>& bytes) { dir.Write("map/" + name, bytes); }
   std::vector<std::string> LogLines() const {
@@ -64,7 +63,6 @@ class MapTest : public ::testing::Test {
     return b;
   }
 
-  TempDir dir;
   TGameClass game;
 };
 

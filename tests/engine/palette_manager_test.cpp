@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
+#include "tests/support/GameFolderTest.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 
@@ -43,11 +44,10 @@ std::string PaletteBitmap(size_t tableBytes = 1024) {
   return d;
 }
 
-class Palette : public ::testing::Test {
+class Palette : public testing_support::GameFolderTest {
  protected:
   void SetUp() override {
-    ResetGlobals();
-    SetFolders(dir.path());
+    GameFolderTest::SetUp();
     GameDS = &sound;
     FullScreenOpt = true;
     plat::SetGlobalClock(&clock);
@@ -56,9 +56,8 @@ class Palette : public ::testing::Test {
   }
   void TearDown() override {
     plat::SetGlobalClock(nullptr);
-    ResetGlobals();
+    GameFolderTest::TearDown();
   }
-  testing_support::TempDir dir;
   plat::headless::RecordingSound sound;
   StepDisplay display{sound};
   plat::headless::FakeClock clock{5000, 0};

@@ -56,10 +56,7 @@ class MoverEXTest : public ::testing::Test {
     w->Map->Build(floor);
   }
   Body* AddBody(int32_t x, int32_t y, int32_t z) {
-    Body* b = new Body(w.get(), &log);
-    b->SetPosition(TPos3{x, y, z});
-    w->AddMover(b);
-    return b;
+    return worldfx::Spawn<Body>(*w, TPos3{x, y, z}, &log);
   }
   Block* AddBlock(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t topY) {
     Block* b = new Block(w.get(), x0, z0, x1, z1, topY);
@@ -67,6 +64,13 @@ class MoverEXTest : public ::testing::Test {
     return b;
   }
   // One physics step of b at game time t.
+  // b falling from the fixed-point position p, its jump started at time 0.
+  static void FallFrom(Body* b, const TPos3& p) {
+    b->FixedPos = p;
+    b->MoveFlags = mfFall;
+    b->JumpStart = 0;
+    b->JumpStartPos = b->FixedPos;
+  }
   void StepAt(Body* b, int32_t t, int32_t delta) {
     w->SetTime(t);
     b->Delta = delta;
@@ -253,10 +257,7 @@ TEST_F(MoverEXTest, TheLastQualifyingBlockBecomesThePlatformAndArcsLandOnItsFloo
   Block* first = AddBlock(100, 0, 200, 300, -32);
   Block* second = AddBlock(100, 0, 200, 300, -40);
   Body* b = AddBody(0, 0, 100);
-  b->FixedPos = TPos3{110000, -50000, 100000};
-  b->MoveFlags = mfFall;
-  b->JumpStart = 0;
-  b->JumpStartPos = b->FixedPos;
+  FallFrom(b, TPos3{110000, -50000, 100000});
   StepAt(b, 16, 16);
   EXPECT_EQ(b->Platform, second);
   EXPECT_EQ(b->GroundLevel(), -32000);
@@ -273,10 +274,7 @@ TEST_F(MoverEXTest, TheLastQualifyingBlockBecomesThePlatformAndArcsLandOnItsFloo
 TEST_F(MoverEXTest, AFastFallPassesAPlatformFloorByMoreThan4Px) {
   AddBlock(100, 0, 200, 300, -32);  // floor at -24000
   Body* b = AddBody(0, 0, 100);
-  b->FixedPos = TPos3{110000, -50000, 100000};
-  b->MoveFlags = mfFall;
-  b->JumpStart = 0;
-  b->JumpStartPos = b->FixedPos;
+  FallFrom(b, TPos3{110000, -50000, 100000});
   StepAt(b, 0, 0);
   ASSERT_NE(b->Platform, nullptr);
   StepAt(b, 250, 80);  // y = -18750: 5,250 below the floor, still above the ground

@@ -51,6 +51,14 @@ class StructureTest : public ::testing::Test {
     s->Update();
     return s;
   }
+  // Moves b in 20 ms steps from time 0 until ms.
+  void MoveFor(Body* b, int32_t ms) {
+    for (int32_t t = 0; t < ms; t += 20) {
+      w->SetTime(t);
+      b->Delta = 20;
+      b->Move();
+    }
+  }
   // Walks a body from (x, 0, z) along +x at 100 px/s for two seconds and
   // returns where it stands.
   int32_t WalkRight(int32_t x, int32_t z) {
@@ -60,11 +68,7 @@ class StructureTest : public ::testing::Test {
     b->SpeedX = 100;
     b->DirX = 1;
     w->AddMover(b);
-    for (int32_t t = 0; t < 2000; t += 20) {
-      w->SetTime(t);
-      b->Delta = 20;
-      b->Move();
-    }
+    MoveFor(b, 2000);
     const int32_t at = b->Pos.X;
     b->Dead = true;
     w->RemoveDead();
@@ -196,11 +200,7 @@ TEST_F(StructureTest, BodiesLandOnATopAndStandAtItsFloorHeight) {
   b->MoveFlags = mfFall;
   b->SpeedY = 0;
   w->AddMover(b);
-  for (int32_t t = 0; t < 1000; t += 20) {
-    w->SetTime(t);
-    b->Delta = 20;
-    b->Move();
-  }
+  MoveFor(b, 1000);
   EXPECT_EQ(b->Platform, bench);
   EXPECT_EQ(b->FixedPos.Y, -32000 + 8000);
 }

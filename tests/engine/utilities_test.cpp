@@ -7,20 +7,13 @@
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/headless/Headless.h"
+#include "tests/support/GameFolderTest.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-class FuncsFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetGlobals();
-    SetFolders(dir.path());
-  }
-  void TearDown() override { ResetGlobals(); }
-  testing_support::TempDir dir;
-};
+class FuncsFiles : public testing_support::GameFolderTest {};
 
 // The 8-bit engine with its drawing calls written down.
 class LoggingEngine : public TK5GL2D8BitsTableEffectEngine {
