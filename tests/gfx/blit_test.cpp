@@ -67,6 +67,18 @@ struct Blits : ::testing::Test {
   Engine engine;
   std::mt19937 rng{12345};
   Blits() { FakeTables(engine); }
+  // A source of three colours at random.
+  void Source(Surface& src, int transparent, int color, double level) {
+    Randomise(src, rng, 3);
+    src.SetTransparentColor(transparent);
+    src.SetColor(color);
+    src.SetLevel(level);
+  }
+  // Two targets of the same pixels at random.
+  void Twins(Surface& a, Surface& b) {
+    Randomise(a, rng, 256);
+    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
+  }
 };
 
 TEST_F(Blits, AllBlitLoopsMatchTheReference) {
@@ -75,8 +87,7 @@ TEST_F(Blits, AllBlitLoopsMatchTheReference) {
   for (int round = 0; round < 200; ++round) {
     Surface src(int(rng() % 40) + 1, int(rng() % 20) + 1), a(37, 23), b(37, 23);
     Randomise(src, rng, 4);
-    Randomise(a, rng, 256);
-    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
+    Twins(a, b);
     src.SetTransparentColor(int(rng() % 4));
     src.SetColor(int(rng() % 256));
     src.SetLevel(double(rng() % 20) / 16.0);
@@ -184,14 +195,10 @@ TEST_F(Blits, StretchScalesFromTheCutSource) {
 
 TEST_F(Blits, StretchKindsMatchTheReference) {
   Surface src(13, 9);
-  Randomise(src, rng, 3);
-  src.SetTransparentColor(1);
-  src.SetColor(77);
-  src.SetLevel(0.5);
+  Source(src, 1, 77, 0.5);
   for (uint8_t flags : {0, 1, 2, 3, 16, 17, 18, 32, 64, 8, 9, 24}) {
     Surface a(30, 20), b(30, 20);
-    Randomise(a, rng, 256);
-    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
+    Twins(a, b);
     TK5XYWHRect d{-3, -2, 29, 17}, s{1, 1, 12, 8};
     engine.StretchDraw(&a, d, &src, s, flags);
     int32_t du, dv;
@@ -217,14 +224,10 @@ TEST_F(Blits, StretchKindsMatchTheReference) {
 
 TEST_F(Blits, UnrotatedQuadsDrawWhatBlitsDraw) {
   Surface src(11, 7);
-  Randomise(src, rng, 3);
-  src.SetTransparentColor(2);
-  src.SetColor(50);
-  src.SetLevel(1.0);
+  Source(src, 2, 50, 1.0);
   for (uint8_t flags : {0, 1, 2, 16, 17, 18, 32, 64, 8, 9, 10, 24}) {
     Surface a(24, 16), b(24, 16);
-    Randomise(a, rng, 256);
-    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
+    Twins(a, b);
     TK5XYWHRect r{2, 1, 8, 5};
     int X = -2, Y = 3;
     TK5Quad p{TPoint{X, Y}, TPoint{X + r.W, Y}, TPoint{X + r.W, Y + r.H}, TPoint{X, Y + r.H}};

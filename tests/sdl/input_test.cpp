@@ -5,8 +5,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,25 +18,13 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "tests/sdl/SdlTestEnv.h"
-
-extern char** environ;
+#include "tests/sdl/Xdotool.h"
 
 namespace {
 
 using namespace plat;
 using namespace plat::sdl;
-
-bool Xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using sdl_test::Xdotool;
 
 class SdlInputTest : public ::testing::Test {
  protected:

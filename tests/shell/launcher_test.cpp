@@ -8,6 +8,7 @@
 #include "platform/headless/Headless.h"
 #include "shell/Launcher.h"
 #include "shell/MainForm.h"
+#include "tests/shell/LauncherClick.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
@@ -34,18 +35,7 @@ class LauncherTest : public ::testing::Test {
     form.reset();
     ResetGlobals();
   }
-  void Click(const char* name, TPanel& p) {
-    TControl* c = p.Find(name);
-    ASSERT_NE(c, nullptr) << name;
-    WindowEvent d;
-    d.type = WindowEvent::MouseDown;
-    d.button = 1;
-    d.x = c->x + c->w / 2;
-    d.y = c->y + c->h / 2;
-    platform.queueWindow->events.push_back(d);
-    d.type = WindowEvent::MouseUp;
-    platform.queueWindow->events.push_back(d);
-  }
+  void Click(const char* name, TPanel& p) { QueueClick(*platform.queueWindow, name, p); }
   void Key(int32_t vk, bool shift = false) {
     WindowEvent e;
     e.type = WindowEvent::KeyDown;
