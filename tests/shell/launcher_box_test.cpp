@@ -21,7 +21,7 @@
 #include "shell/Launcher.h"
 #include "shell/LauncherMessageBox.h"
 #include "shell/MainForm.h"
-#include "tests/shell/LauncherClick.h"
+#include "tests/shell/LauncherDriver.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
@@ -91,10 +91,7 @@ class LauncherBoxTest : public ::testing::Test {
     platform.scriptedShell->systemBoxes = false;  // as without a desktop helper
     form = std::make_unique<TMainForm>(platform, dir.path(), std::vector<std::string>{});
     form->returnWhenIdle = true;
-    launcher = std::make_unique<TLauncher>(*form, platform);
-    form->launcherEvent = [this](const WindowEvent& e) { launcher->HandleEvent(e); };
-    form->launcherPaint = [this] { launcher->Paint(); };
-    launcher->Show();
+    launcher = ShowLauncher(*form, platform);
   }
   void TearDown() override {
     launcher.reset();

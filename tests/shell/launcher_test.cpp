@@ -8,7 +8,7 @@
 #include "platform/headless/Headless.h"
 #include "shell/Launcher.h"
 #include "shell/MainForm.h"
-#include "tests/shell/LauncherClick.h"
+#include "tests/shell/LauncherDriver.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
@@ -25,10 +25,7 @@ class LauncherTest : public ::testing::Test {
     form = std::make_unique<TMainForm>(platform, dir.path(), std::vector<std::string>{});
     form->modeFactory = [](int32_t) -> TGameClass* { return nullptr; };
     form->returnWhenIdle = true;
-    launcher = std::make_unique<TLauncher>(*form, platform);
-    form->launcherEvent = [this](const WindowEvent& e) { launcher->HandleEvent(e); };
-    form->launcherPaint = [this] { launcher->Paint(); };
-    launcher->Show();
+    launcher = ShowLauncher(*form, platform);
   }
   void TearDown() override {
     launcher.reset();
