@@ -14,7 +14,6 @@
 using namespace fuzzsupport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  worldfx::WorldEnv& env = Env();
   static std::unique_ptr<TMainForm> form = MakeForm();
   LevelExpNeed.fill(0);
   for (auto& r : LevelStatInc) r = {0, 0, 0};

@@ -15,7 +15,6 @@
 using namespace fuzzsupport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  worldfx::WorldEnv& env = Env();
   static std::unique_ptr<TMainForm> form = [&] {
     Put("graphics/fz_body.bmp", worldfx::Bitmap(256, 128, [](int32_t x, int32_t y) { return uint8_t(1 + (x + y) % 200); }));
     Put("graphics/fz_face.bmp", worldfx::Bitmap(64, 32, [](int32_t x, int32_t y) { return uint8_t(x * y); }));
