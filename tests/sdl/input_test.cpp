@@ -181,6 +181,11 @@ struct Pad {
     joystick = nullptr;
   }
   void Button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
+  // The button held let go and the next one held instead.
+  void Switch(SDL_GameControllerButton held, SDL_GameControllerButton next) {
+    Button(held, false);
+    Button(next, true);
+  }
   void Axis(SDL_GameControllerAxis a, int16_t v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
 };
 
@@ -211,18 +216,12 @@ TEST_F(SdlInputTest, PadsPluggedInWhileFramesRunReachTheKeyManagerAndUnpluggingL
          one.Axis(A::SDL_CONTROLLER_AXIS_LEFTX, -1000);
          one.Button(B::SDL_CONTROLLER_BUTTON_DPAD_UP, true);
        }, "D1 B00000000 C31"},
-      {"d-pad up let go, A: punch", [](Pad& one, Pad&) {
-         one.Button(B::SDL_CONTROLLER_BUTTON_DPAD_UP, false);
-         one.Button(B::SDL_CONTROLLER_BUTTON_A, true);
-       }, "D0 B30000000 C0"},
-      {"A let go, Start: confirm", [](Pad& one, Pad&) {
-         one.Button(B::SDL_CONTROLLER_BUTTON_A, false);
-         one.Button(B::SDL_CONTROLLER_BUTTON_START, true);
-       }, "D0 B20000030 C31"},
-      {"Start let go, Back: cancel", [](Pad& one, Pad&) {
-         one.Button(B::SDL_CONTROLLER_BUTTON_START, false);
-         one.Button(B::SDL_CONTROLLER_BUTTON_BACK, true);
-       }, "D0 B00000023 C31"},
+      {"d-pad up let go, A: punch",
+       [](Pad& one, Pad&) { one.Switch(B::SDL_CONTROLLER_BUTTON_DPAD_UP, B::SDL_CONTROLLER_BUTTON_A); }, "D0 B30000000 C0"},
+      {"A let go, Start: confirm",
+       [](Pad& one, Pad&) { one.Switch(B::SDL_CONTROLLER_BUTTON_A, B::SDL_CONTROLLER_BUTTON_START); }, "D0 B20000030 C31"},
+      {"Start let go, Back: cancel",
+       [](Pad& one, Pad&) { one.Switch(B::SDL_CONTROLLER_BUTTON_START, B::SDL_CONTROLLER_BUTTON_BACK); }, "D0 B00000023 C31"},
       {"Back let go; pad two plugged in, pad one holds A and d-pad right", [](Pad& one, Pad& two) {
          one.Button(B::SDL_CONTROLLER_BUTTON_BACK, false);
          ASSERT_TRUE(two.Plug());
