@@ -52,6 +52,18 @@ class SdlInputTest : public ::testing::Test {
     while (platform->window->PollEvent(e))
       if (seen) seen(e);
   }
+  // No key assigned to any state: the pads alone drive them.
+  void UnassignKeys() {
+    for (int state = 0; state < kInputStateCount; ++state)
+      for (int slot = 0; slot < kKeySlots; ++slot) input->SetKeyAssign(state, slot, 0);
+  }
+  // A frame of the game's polling at time t; t moves on by a frame.
+  void Frame(TKeyManager& km, int32_t& t) {
+    Pump();
+    input->Update();
+    km.Update(input->States(), t);
+    t += 16;
+  }
   // Takes the input focus (other test programs on the same server may hold it).
   bool Focus() {
     for (int i = 0; i < 100 && !platform->window->IsActive(); ++i) {
@@ -248,18 +260,14 @@ TEST_F(SdlInputTest, PadsPluggedInWhileFramesRunReachTheKeyManagerAndUnpluggingL
     Pad one, two;
     TKeyManager km(input);
     // Only the pads: other test programs on the same server send keys.
-    for (int state = 0; state < kInputStateCount; ++state)
-      for (int slot = 0; slot < kKeySlots; ++slot) input->SetKeyAssign(state, slot, 0);
+    UnassignKeys();
     seen.clear();
     bool active = true;
     int32_t t = 0;
     for (const Step& s : steps) {
       s.act(one, two);
       if (HasFatalFailure()) return;
-      Pump();
-      input->Update();
-      km.Update(input->States(), t);
-      t += 16;
+      Frame(km, t);
       active = active && platform->window->IsActive();
       seen.push_back(Seen(km));
     }
@@ -325,8 +333,7 @@ TEST_F(SdlInputTest, APlainJoystickWithoutAControllerLayoutDrivesTheKeyManagerTo
     SDL_Joystick* j = SDL_JoystickOpen(index);
     ASSERT_NE(j, nullptr);
     TKeyManager km(input);
-    for (int state = 0; state < kInputStateCount; ++state)
-      for (int slot = 0; slot < kKeySlots; ++slot) input->SetKeyAssign(state, slot, 0);
+    UnassignKeys();
     Pump();
     EXPECT_EQ(input->DeviceCount(), before + 1);
     seen.clear();
@@ -334,10 +341,7 @@ TEST_F(SdlInputTest, APlainJoystickWithoutAControllerLayoutDrivesTheKeyManagerTo
     int32_t t = 0;
     for (const Step& s : steps) {
       s.act(j);
-      Pump();
-      input->Update();
-      km.Update(input->States(), t);
-      t += 16;
+      Frame(km, t);
       active = active && platform->window->IsActive();
       seen.push_back(Seen(km));
     }
