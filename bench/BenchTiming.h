@@ -19,6 +19,16 @@ void TimeLoop(benchmark::State& state, std::map<std::string, double>& ns, const 
     ns[name] = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
 }
 
+// TimeLoop for a body whose writes to memory must all happen in each
+// iteration.
+template <class F>
+void TimeWrites(benchmark::State& state, std::map<std::string, double>& ns, const std::string& name, F body) {
+  TimeLoop(state, ns, name, [&] {
+    body();
+    benchmark::ClobberMemory();
+  });
+}
+
 // ns per iteration by benchmark name; at the end of the run each is printed
 // with its ratio to the reference benchmark's (nothing without it).
 struct RatioTable {

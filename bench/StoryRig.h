@@ -18,6 +18,7 @@
 
 #include "actors/Enemy.h"
 #include "actors/Player.h"
+#include "bench/BenchFolder.h"
 #include "engine/Utilities.h"
 #include "engine/GameMode.h"
 #include "engine/Globals.h"
@@ -31,7 +32,6 @@
 #include "platform/sdl/SdlDisplay.h"
 #include "shell/MainForm.h"
 #include "shell/StoryMode.h"
-#include "tests/support/GlobalsReset.h"
 #include "tools/datagen/DataGen.h"
 
 namespace benchrig {
@@ -137,10 +137,7 @@ class ScriptInput : public plat::InputBase {
 class StoryRig {
  public:
   StoryRig() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "sbstory.XXXXXX").string();
-    dir = std::string(mkdtemp(tmpl.data())) + "/";
-    ResetGlobals();
-    SetFolders(dir);
+    dir = benchfolder::Open("sbstory.XXXXXX");
     datagen::GenerateAll(dir);
     plat::CreateDirectory(SaveDir);
     BuildSinTables();
@@ -186,9 +183,7 @@ class StoryRig {
     k5::SetTextRenderer(nullptr);
     ModeStack = nullptr;
     CurrentGame = nullptr;
-    ResetGlobals();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    benchfolder::Close(dir);
   }
   StoryRig(const StoryRig&) = delete;
   StoryRig& operator=(const StoryRig&) = delete;

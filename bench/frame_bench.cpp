@@ -18,7 +18,7 @@
 #include "platform/Bmp8.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
-#include "tests/support/GlobalsReset.h"
+#include "bench/BenchFolder.h"
 
 namespace {
 
@@ -60,10 +60,7 @@ class Walker : public TMover {
 class FrameFixture {
  public:
   FrameFixture() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "sbbench.XXXXXX").string();
-    dir = std::string(mkdtemp(tmpl.data())) + "/";
-    ResetGlobals();
-    SetFolders(dir);
+    dir = benchfolder::Open("sbbench.XXXXXX");
     WriteBitmap(GraphicsDir + "MAP_CHIP01.bmp", 256, 512, [](int32_t x, int32_t y) { return uint8_t(1 + (x ^ y) % 200); });
     WriteBitmap(GraphicsDir + "chara.bmp", 128, 32,
                 [](int32_t x, int32_t y) { return uint8_t((x % 32 < 4 || y < 2) ? 0 : 20 + x / 32); });
@@ -80,9 +77,7 @@ class FrameFixture {
     world.reset();
     plat::SetGlobalClock(nullptr);
     k5::SetTextRenderer(nullptr);
-    ResetGlobals();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    benchfolder::Close(dir);
   }
   void Build(int32_t scale) {
     Scale = scale;

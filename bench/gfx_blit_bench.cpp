@@ -171,43 +171,41 @@ BENCHMARK(BM_NaiveKeyedBlit64x96);
 
 const char* EffectName(uint8_t fx) { return fx == dfBlend ? "blend" : fx == dfAdd ? "add" : "multiply"; }
 
-void BM_TableBlit64x96(benchmark::State& state) {
+// Times draw(scene, effect) for the effect of the benchmark's argument, as
+// "<form> <effect> <what>".
+template <class F>
+void RunEffect(benchmark::State& state, const char* form, const char* what, int64_t pixels, F draw) {
   Scene& s = TheScene();
   uint8_t fx = uint8_t(state.range(0));
-  Run(state, std::string("table ") + EffectName(fx) + " blit", 64 * 96, [&] {
-    s.engine->Draw(s.screen.get(), 100, 70, s.sprite.get(), TK5XYWHRect{0, 0, 64, 96}, fx);
+  Run(state, std::string(form) + " " + EffectName(fx) + " " + what, pixels, [&] {
+    draw(s, fx);
     benchmark::ClobberMemory();
+  });
+}
+
+void BM_TableBlit64x96(benchmark::State& state) {
+  RunEffect(state, "table", "blit", 64 * 96, [](Scene& s, uint8_t fx) {
+    s.engine->Draw(s.screen.get(), 100, 70, s.sprite.get(), TK5XYWHRect{0, 0, 64, 96}, fx);
   });
 }
 BENCHMARK(BM_TableBlit64x96)->Arg(dfBlend)->Arg(dfAdd)->Arg(dfMultiply);
 
 void BM_NaiveTableBlit64x96(benchmark::State& state) {
-  Scene& s = TheScene();
-  uint8_t fx = uint8_t(state.range(0));
-  Run(state, std::string("naive ") + EffectName(fx) + " blit", 64 * 96, [&] {
+  RunEffect(state, "naive", "blit", 64 * 96, [](Scene& s, uint8_t fx) {
     NaiveBlit(*s.engine, s.screen.get(), 100, 70, s.sprite.get(), fx);
-    benchmark::ClobberMemory();
   });
 }
 BENCHMARK(BM_NaiveTableBlit64x96)->Arg(dfBlend)->Arg(dfAdd)->Arg(dfMultiply);
 
 void BM_TableFill320x240(benchmark::State& state) {
-  Scene& s = TheScene();
-  uint8_t fx = uint8_t(state.range(0));
-  Run(state, std::string("table ") + EffectName(fx) + " fill", 320 * 240, [&] {
+  RunEffect(state, "table", "fill", 320 * 240, [](Scene& s, uint8_t fx) {
     s.engine->RectangleXYWH(s.screen.get(), TK5XYWHRect{0, 0, 320, 240}, uint8_t(dfFill | fx));
-    benchmark::ClobberMemory();
   });
 }
 BENCHMARK(BM_TableFill320x240)->Arg(dfBlend)->Arg(dfAdd)->Arg(dfMultiply);
 
 void BM_NaiveTableFill320x240(benchmark::State& state) {
-  Scene& s = TheScene();
-  uint8_t fx = uint8_t(state.range(0));
-  Run(state, std::string("naive ") + EffectName(fx) + " fill", 320 * 240, [&] {
-    NaiveFill(*s.engine, s.screen.get(), fx);
-    benchmark::ClobberMemory();
-  });
+  RunEffect(state, "naive", "fill", 320 * 240, [](Scene& s, uint8_t fx) { NaiveFill(*s.engine, s.screen.get(), fx); });
 }
 BENCHMARK(BM_NaiveTableFill320x240)->Arg(dfBlend)->Arg(dfAdd)->Arg(dfMultiply);
 

@@ -29,10 +29,7 @@ RatioTable results{"conversion", "memcpy 32-bit output", {}};
 
 template <class F>
 void Timed(benchmark::State& state, const std::string& name, F body) {
-  TimeLoop(state, results.ns, name, [&] {
-    body();
-    benchmark::ClobberMemory();
-  });
+  TimeWrites(state, results.ns, name, body);
 }
 
 struct Frame {
@@ -68,30 +65,28 @@ void BM_Memcpy640x480x32(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy640x480x32);
 
-void BM_ConvertIndices640x480(benchmark::State& state) {
+// A frame converted to 32-bit pixels by convert, timed under name.
+template <class Convert>
+void TimeConversion(benchmark::State& state, const std::string& name, Convert convert) {
   Frame f;
   uint32_t lut[256];
   plat::sdl::ColorTableToXrgb(f.colors, lut);
   std::vector<uint32_t> dst(f.px.size());
-  Timed(state, "ConvertIndices", [&] {
-    plat::sdl::ConvertIndices(f.px.data(), kW, kW, kH, lut, dst.data(), kW);
+  Timed(state, name, [&] {
+    convert(f.px.data(), kW, kW, kH, lut, dst.data(), kW);
     benchmark::DoNotOptimize(dst.data());
   });
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.px.size()));
+}
+
+void BM_ConvertIndices640x480(benchmark::State& state) {
+  TimeConversion(state, "ConvertIndices", plat::sdl::ConvertIndices);
 }
 BENCHMARK(BM_ConvertIndices640x480);
 
 // The portable form, for processors without the byte permutes.
 void BM_ConvertIndicesScalar640x480(benchmark::State& state) {
-  Frame f;
-  uint32_t lut[256];
-  plat::sdl::ColorTableToXrgb(f.colors, lut);
-  std::vector<uint32_t> dst(f.px.size());
-  Timed(state, "ConvertIndicesScalar", [&] {
-    plat::sdl::ConvertIndicesScalar(f.px.data(), kW, kW, kH, lut, dst.data(), kW);
-    benchmark::DoNotOptimize(dst.data());
-  });
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.px.size()));
+  TimeConversion(state, "ConvertIndicesScalar", plat::sdl::ConvertIndicesScalar);
   state.SetLabel(plat::sdl::ConvertIndicesIsVector() ? "vector form in use" : "scalar form in use");
 }
 BENCHMARK(BM_ConvertIndicesScalar640x480);

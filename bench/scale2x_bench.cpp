@@ -25,10 +25,7 @@ RatioTable results{"doubler", "memcpy", {}};
 
 template <class F>
 void Run(benchmark::State& state, const std::string& name, F body) {
-  TimeLoop(state, results.ns, name, [&] {
-    body();
-    benchmark::ClobberMemory();
-  });
+  TimeWrites(state, results.ns, name, body);
   state.SetBytesProcessed(state.iterations() * int64_t(kDstPitch) * 2 * kH);
 }
 

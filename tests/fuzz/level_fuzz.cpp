@@ -8,17 +8,13 @@
 #include "actors/Player.h"
 #include "platform/Errors.h"
 #include "shell/MainForm.h"
+#include "tests/fuzz/FuzzForm.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  worldfx::WorldEnv& env = Env();
-  static std::unique_ptr<TMainForm> form = [&] {
-    auto f = std::make_unique<TMainForm>(env.hp, env.dir.path(), std::vector<std::string>{});
-    f->modeFactory = [](int32_t) -> TGameClass* { return nullptr; };
-    return f;
-  }();
+  static std::unique_ptr<TMainForm> form = MakeForm();
   LevelExpNeed.fill(0);
   for (auto& r : LevelStatInc) r = {0, 0, 0};
   for (auto& r : LevelSpeedInc) r = {0, 0, 0};

@@ -7,17 +7,14 @@
 
 #include "platform/IniFile.h"
 #include "shell/MainForm.h"
+#include "tests/fuzz/FuzzForm.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   worldfx::WorldEnv& env = Env();
-  static std::unique_ptr<TMainForm> form = [&] {
-    auto f = std::make_unique<TMainForm>(env.hp, env.dir.path(), std::vector<std::string>{});
-    f->modeFactory = [](int32_t) -> TGameClass* { return nullptr; };
-    return f;
-  }();
+  static std::unique_ptr<TMainForm> form = MakeForm();
   Put(kOptionsFile, data, size);
   form->LoadOptions();
   form->LoadKeyConfig();

@@ -9,18 +9,16 @@
 #include "actors/Fighter.h"
 #include "platform/Errors.h"
 #include "shell/MainForm.h"
+#include "tests/fuzz/FuzzForm.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  worldfx::WorldEnv& env = Env();
   static std::unique_ptr<TMainForm> form = [&] {
     Put("graphics/fz_body.bmp", worldfx::Bitmap(256, 128, [](int32_t x, int32_t y) { return uint8_t(1 + (x + y) % 200); }));
     Put("graphics/fz_face.bmp", worldfx::Bitmap(64, 32, [](int32_t x, int32_t y) { return uint8_t(x * y); }));
-    auto f = std::make_unique<TMainForm>(env.hp, env.dir.path(), std::vector<std::string>{});
-    f->modeFactory = [](int32_t) -> TGameClass* { return nullptr; };
-    return f;
+    return MakeForm();
   }();
   for (auto& r : PoseDrawTable) r.fill(0);
   for (auto& r : PoseHitTable) r.fill(0);

@@ -26,6 +26,12 @@ void Randomise(Surface& s, std::mt19937& rng, int values) {
     for (int x = 0; x < s.GetWidth(); ++x) At(s, x, y) = uint8_t(rng() % values);
 }
 
+// Every pixel its own value: 1 + its index in rows of the surface's width.
+void Number(Surface& s) {
+  for (int y = 0; y < s.GetHeight(); ++y)
+    for (int x = 0; x < s.GetWidth(); ++x) At(s, x, y) = uint8_t(1 + y * s.GetWidth() + x);
+}
+
 // Fills the engine's tables with distinct, easily told apart contents.
 void FakeTables(Engine& e) {
   for (size_t n = 0; n < 16; ++n)
@@ -67,6 +73,18 @@ struct Blits : ::testing::Test {
   Engine engine;
   std::mt19937 rng{12345};
   Blits() { FakeTables(engine); }
+  // A source of three colours at random.
+  void Source(Surface& src, int transparent, int color, double level) {
+    Randomise(src, rng, 3);
+    src.SetTransparentColor(transparent);
+    src.SetColor(color);
+    src.SetLevel(level);
+  }
+  // Two targets of the same pixels at random.
+  void Twins(Surface& a, Surface& b) {
+    Randomise(a, rng, 256);
+    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
+  }
 };
 
 TEST_F(Blits, AllBlitLoopsMatchTheReference) {
@@ -75,8 +93,7 @@ TEST_F(Blits, AllBlitLoopsMatchTheReference) {
   for (int round = 0; round < 200; ++round) {
     Surface src(int(rng() % 40) + 1, int(rng() % 20) + 1), a(37, 23), b(37, 23);
     Randomise(src, rng, 4);
-    Randomise(a, rng, 256);
-    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
+    Twins(a, b);
     src.SetTransparentColor(int(rng() % 4));
     src.SetColor(int(rng() % 256));
     src.SetLevel(double(rng() % 20) / 16.0);
@@ -169,8 +186,7 @@ TEST_F(Blits, MirroredStretchClippedOnTheLeft) {
 
 TEST_F(Blits, StretchScalesFromTheCutSource) {
   Surface ten(10, 10), dest(40, 20), same(20, 20);
-  for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) At(ten, x, y) = uint8_t(1 + y * 10 + x);
+  Number(ten);
   engine.StretchDraw(&dest, TK5XYWHRect{0, 0, 40, 20}, &ten, TK5XYWHRect{-10, 0, 20, 10}, dfOpaque);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 40; ++x) ASSERT_EQ(At(dest, x, y), At(ten, x / 4, y / 2)) << x << "," << y;
@@ -184,14 +200,10 @@ TEST_F(Blits, StretchScalesFromTheCutSource) {
 
 TEST_F(Blits, StretchKindsMatchTheReference) {
   Surface src(13, 9);
-  Randomise(src, rng, 3);
-  src.SetTransparentColor(1);
-  src.SetColor(77);
-  src.SetLevel(0.5);
+  Source(src, 1, 77, 0.5);
   for (uint8_t flags : {0, 1, 2, 3, 16, 17, 18, 32, 64, 8, 9, 24}) {
     Surface a(30, 20), b(30, 20);
-    Randomise(a, rng, 256);
-    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
+    Twins(a, b);
     TK5XYWHRect d{-3, -2, 29, 17}, s{1, 1, 12, 8};
     engine.StretchDraw(&a, d, &src, s, flags);
     int32_t du, dv;
@@ -217,14 +229,10 @@ TEST_F(Blits, StretchKindsMatchTheReference) {
 
 TEST_F(Blits, UnrotatedQuadsDrawWhatBlitsDraw) {
   Surface src(11, 7);
-  Randomise(src, rng, 3);
-  src.SetTransparentColor(2);
-  src.SetColor(50);
-  src.SetLevel(1.0);
+  Source(src, 2, 50, 1.0);
   for (uint8_t flags : {0, 1, 2, 16, 17, 18, 32, 64, 8, 9, 10, 24}) {
     Surface a(24, 16), b(24, 16);
-    Randomise(a, rng, 256);
-    std::memcpy(b.GetBits(), a.GetBits(), a.PixelStore().size());
+    Twins(a, b);
     TK5XYWHRect r{2, 1, 8, 5};
     int X = -2, Y = 3;
     TK5Quad p{TPoint{X, Y}, TPoint{X + r.W, Y}, TPoint{X + r.W, Y + r.H}, TPoint{X, Y + r.H}};
@@ -247,8 +255,7 @@ TEST_F(Blits, UnrotatedQuadsDrawWhatBlitsDraw) {
 
 TEST_F(Blits, FlippedTextureCoordinatesSampleTheLastTexelInside) {
   Surface src(6, 4), dest(6, 4);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 6; ++x) At(src, x, y) = uint8_t(1 + y * 6 + x);
+  Number(src);
   TK5Quad p{TPoint{0, 0}, TPoint{6, 0}, TPoint{6, 4}, TPoint{0, 4}};
   engine.DrawQuadUV(&dest, p, &src, TK5Quad{TPoint{0, 4}, TPoint{6, 4}, TPoint{6, 0}, TPoint{0, 0}}, dfOpaque);
   for (int y = 0; y < 4; ++y)
@@ -260,8 +267,7 @@ TEST_F(Blits, FlippedTextureCoordinatesSampleTheLastTexelInside) {
 
 TEST_F(Blits, TextureCoordinatesOnTheFarEdgeStayInsideTheSource) {
   Surface src(8, 8), dest(8, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) At(src, x, y) = uint8_t(1 + y * 8 + x);
+  Number(src);
   TK5Quad p{TPoint{0, 0}, TPoint{8, 0}, TPoint{8, 8}, TPoint{0, 8}};
   // Every texel column at the exclusive right edge (and beyond, limited to it).
   engine.DrawQuadUV(&dest, p, &src, TK5Quad{TPoint{8, 0}, TPoint{99, 0}, TPoint{8, 8}, TPoint{8, 8}}, dfOpaque);
@@ -271,8 +277,7 @@ TEST_F(Blits, TextureCoordinatesOnTheFarEdgeStayInsideTheSource) {
 
 TEST_F(Blits, RotationTurnsClockwiseAboutTheCentre) {
   Surface src(10, 10), plain(30, 30), turned(30, 30);
-  for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) At(src, x, y) = uint8_t(1 + y * 10 + x);
+  Number(src);
   src.SetAngle(0.0);
   engine.Draw(&turned, 12, 11, &src, TK5XYWHRect{0, 0, 10, 10}, dfOpaque | dfRotate);
   engine.Draw(&plain, 12, 11, &src, TK5XYWHRect{0, 0, 10, 10}, dfOpaque);
@@ -305,8 +310,7 @@ TEST_F(Blits, RotationTurnsClockwiseAboutTheCentre) {
 
 TEST_F(Blits, RotatedStretchScalesTheCorners) {
   Surface src(10, 10), dest(40, 40);
-  for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) At(src, x, y) = uint8_t(1 + y * 10 + x);
+  Number(src);
   src.SetAngle(0.0);
   src.SetCenter(TPoint{5, 5});
   engine.StretchDraw(&dest, TK5XYWHRect{20, 20, 20, 10}, &src, TK5XYWHRect{0, 0, 10, 10}, dfOpaque | dfRotate);

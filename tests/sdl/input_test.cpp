@@ -5,8 +5,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,25 +18,13 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "tests/sdl/SdlTestEnv.h"
-
-extern char** environ;
+#include "tests/sdl/Xdotool.h"
 
 namespace {
 
 using namespace plat;
 using namespace plat::sdl;
-
-bool Xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using sdl_test::Xdotool;
 
 class SdlInputTest : public ::testing::Test {
  protected:
@@ -65,6 +51,18 @@ class SdlInputTest : public ::testing::Test {
     WindowEvent e;
     while (platform->window->PollEvent(e))
       if (seen) seen(e);
+  }
+  // No key assigned to any state: the pads alone drive them.
+  void UnassignKeys() {
+    for (int state = 0; state < kInputStateCount; ++state)
+      for (int slot = 0; slot < kKeySlots; ++slot) input->SetKeyAssign(state, slot, 0);
+  }
+  // A frame of the game's polling at time t; t moves on by a frame.
+  void Frame(TKeyManager& km, int32_t& t) {
+    Pump();
+    input->Update();
+    km.Update(input->States(), t);
+    t += 16;
   }
   // Takes the input focus (other test programs on the same server may hold it).
   bool Focus() {
@@ -195,6 +193,11 @@ struct Pad {
     joystick = nullptr;
   }
   void Button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
+  // The button held let go and the next one held instead.
+  void Switch(SDL_GameControllerButton held, SDL_GameControllerButton next) {
+    Button(held, false);
+    Button(next, true);
+  }
   void Axis(SDL_GameControllerAxis a, int16_t v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
 };
 
@@ -225,18 +228,12 @@ TEST_F(SdlInputTest, PadsPluggedInWhileFramesRunReachTheKeyManagerAndUnpluggingL
          one.Axis(A::SDL_CONTROLLER_AXIS_LEFTX, -1000);
          one.Button(B::SDL_CONTROLLER_BUTTON_DPAD_UP, true);
        }, "D1 B00000000 C31"},
-      {"d-pad up let go, A: punch", [](Pad& one, Pad&) {
-         one.Button(B::SDL_CONTROLLER_BUTTON_DPAD_UP, false);
-         one.Button(B::SDL_CONTROLLER_BUTTON_A, true);
-       }, "D0 B30000000 C0"},
-      {"A let go, Start: confirm", [](Pad& one, Pad&) {
-         one.Button(B::SDL_CONTROLLER_BUTTON_A, false);
-         one.Button(B::SDL_CONTROLLER_BUTTON_START, true);
-       }, "D0 B20000030 C31"},
-      {"Start let go, Back: cancel", [](Pad& one, Pad&) {
-         one.Button(B::SDL_CONTROLLER_BUTTON_START, false);
-         one.Button(B::SDL_CONTROLLER_BUTTON_BACK, true);
-       }, "D0 B00000023 C31"},
+      {"d-pad up let go, A: punch",
+       [](Pad& one, Pad&) { one.Switch(B::SDL_CONTROLLER_BUTTON_DPAD_UP, B::SDL_CONTROLLER_BUTTON_A); }, "D0 B30000000 C0"},
+      {"A let go, Start: confirm",
+       [](Pad& one, Pad&) { one.Switch(B::SDL_CONTROLLER_BUTTON_A, B::SDL_CONTROLLER_BUTTON_START); }, "D0 B20000030 C31"},
+      {"Start let go, Back: cancel",
+       [](Pad& one, Pad&) { one.Switch(B::SDL_CONTROLLER_BUTTON_START, B::SDL_CONTROLLER_BUTTON_BACK); }, "D0 B00000023 C31"},
       {"Back let go; pad two plugged in, pad one holds A and d-pad right", [](Pad& one, Pad& two) {
          one.Button(B::SDL_CONTROLLER_BUTTON_BACK, false);
          ASSERT_TRUE(two.Plug());
@@ -263,18 +260,14 @@ TEST_F(SdlInputTest, PadsPluggedInWhileFramesRunReachTheKeyManagerAndUnpluggingL
     Pad one, two;
     TKeyManager km(input);
     // Only the pads: other test programs on the same server send keys.
-    for (int state = 0; state < kInputStateCount; ++state)
-      for (int slot = 0; slot < kKeySlots; ++slot) input->SetKeyAssign(state, slot, 0);
+    UnassignKeys();
     seen.clear();
     bool active = true;
     int32_t t = 0;
     for (const Step& s : steps) {
       s.act(one, two);
       if (HasFatalFailure()) return;
-      Pump();
-      input->Update();
-      km.Update(input->States(), t);
-      t += 16;
+      Frame(km, t);
       active = active && platform->window->IsActive();
       seen.push_back(Seen(km));
     }
@@ -340,8 +333,7 @@ TEST_F(SdlInputTest, APlainJoystickWithoutAControllerLayoutDrivesTheKeyManagerTo
     SDL_Joystick* j = SDL_JoystickOpen(index);
     ASSERT_NE(j, nullptr);
     TKeyManager km(input);
-    for (int state = 0; state < kInputStateCount; ++state)
-      for (int slot = 0; slot < kKeySlots; ++slot) input->SetKeyAssign(state, slot, 0);
+    UnassignKeys();
     Pump();
     EXPECT_EQ(input->DeviceCount(), before + 1);
     seen.clear();
@@ -349,10 +341,7 @@ TEST_F(SdlInputTest, APlainJoystickWithoutAControllerLayoutDrivesTheKeyManagerTo
     int32_t t = 0;
     for (const Step& s : steps) {
       s.act(j);
-      Pump();
-      input->Update();
-      km.Update(input->States(), t);
-      t += 16;
+      Frame(km, t);
       active = active && platform->window->IsActive();
       seen.push_back(Seen(km));
     }

@@ -3,8 +3,6 @@
 // keyboard through the X server's test extension when xdotool is there.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <set>
 #include <string>
@@ -16,13 +14,13 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "tests/sdl/SdlTestEnv.h"
-
-extern char** environ;
+#include "tests/sdl/Xdotool.h"
 
 namespace {
 
 using namespace plat;
 using namespace plat::sdl;
+using sdl_test::Xdotool;
 
 TEST(KeyMap, VirtualKeysReachTheirKeys) {
   struct Case {
@@ -137,19 +135,6 @@ TEST(PadMap, PlainJoystickAxesHatAndThirtyTwoButtons) {
     EXPECT_EQ(On(s), c.states) << c.what;
     EXPECT_EQ(s[4] & 0xF0, 0) << "states 36..39 stay clear";
   }
-}
-
-// Runs xdotool with the arguments; false when it cannot.
-bool Xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(SdlInput, RealKeysThroughTheKeyTableOnlyWhileFocused) {

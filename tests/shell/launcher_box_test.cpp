@@ -21,6 +21,7 @@
 #include "shell/Launcher.h"
 #include "shell/LauncherMessageBox.h"
 #include "shell/MainForm.h"
+#include "tests/shell/LauncherDriver.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
@@ -90,10 +91,7 @@ class LauncherBoxTest : public ::testing::Test {
     platform.scriptedShell->systemBoxes = false;  // as without a desktop helper
     form = std::make_unique<TMainForm>(platform, dir.path(), std::vector<std::string>{});
     form->returnWhenIdle = true;
-    launcher = std::make_unique<TLauncher>(*form, platform);
-    form->launcherEvent = [this](const WindowEvent& e) { launcher->HandleEvent(e); };
-    form->launcherPaint = [this] { launcher->Paint(); };
-    launcher->Show();
+    launcher = ShowLauncher(*form, platform);
   }
   void TearDown() override {
     launcher.reset();
@@ -102,18 +100,7 @@ class LauncherBoxTest : public ::testing::Test {
     plat::SetGlobalClock(nullptr);
     ResetGlobals();
   }
-  void Click(const char* name, TPanel& p) {
-    TControl* c = p.Find(name);
-    ASSERT_NE(c, nullptr) << name;
-    WindowEvent d;
-    d.type = WindowEvent::MouseDown;
-    d.button = 1;
-    d.x = c->x + c->w / 2;
-    d.y = c->y + c->h / 2;
-    platform.queueWindow->events.push_back(d);
-    d.type = WindowEvent::MouseUp;
-    platform.queueWindow->events.push_back(d);
-  }
+  void Click(const char* name, TPanel& p) { QueueClick(*platform.queueWindow, name, p); }
   void Key(int32_t vk) {
     WindowEvent e;
     e.type = WindowEvent::KeyDown;

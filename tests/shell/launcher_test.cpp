@@ -8,6 +8,7 @@
 #include "platform/headless/Headless.h"
 #include "shell/Launcher.h"
 #include "shell/MainForm.h"
+#include "tests/shell/LauncherDriver.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
 #include "tools/datagen/DataGen.h"
@@ -24,28 +25,14 @@ class LauncherTest : public ::testing::Test {
     form = std::make_unique<TMainForm>(platform, dir.path(), std::vector<std::string>{});
     form->modeFactory = [](int32_t) -> TGameClass* { return nullptr; };
     form->returnWhenIdle = true;
-    launcher = std::make_unique<TLauncher>(*form, platform);
-    form->launcherEvent = [this](const WindowEvent& e) { launcher->HandleEvent(e); };
-    form->launcherPaint = [this] { launcher->Paint(); };
-    launcher->Show();
+    launcher = ShowLauncher(*form, platform);
   }
   void TearDown() override {
     launcher.reset();
     form.reset();
     ResetGlobals();
   }
-  void Click(const char* name, TPanel& p) {
-    TControl* c = p.Find(name);
-    ASSERT_NE(c, nullptr) << name;
-    WindowEvent d;
-    d.type = WindowEvent::MouseDown;
-    d.button = 1;
-    d.x = c->x + c->w / 2;
-    d.y = c->y + c->h / 2;
-    platform.queueWindow->events.push_back(d);
-    d.type = WindowEvent::MouseUp;
-    platform.queueWindow->events.push_back(d);
-  }
+  void Click(const char* name, TPanel& p) { QueueClick(*platform.queueWindow, name, p); }
   void Key(int32_t vk, bool shift = false) {
     WindowEvent e;
     e.type = WindowEvent::KeyDown;
