@@ -77,17 +77,10 @@ void TChara::SetPoses(TPoseSeq poses) {
 }
 
 void TChara::Animate() {
-  AnimAcc = WrapAdd(AnimAcc, WrapMul(Delta, AnimSpeed));
   AnimTime = WrapAdd(AnimTime, Delta);
-  if (AnimAcc == 0) AnimAcc = 1;
-  int32_t f = AnimAcc / 1000;
-  // Frame still holds the frame being left.
-  if (f != Frame) FrameChanged();
-  if (f > FrameCount) {
-    f = 0;
-    AnimAcc = 0;
-    AnimationEnded();  // may install a new sequence, read below
-  }
+  // FrameChanged sees Frame still holding the frame being left; AnimationEnded may install a new
+  // sequence, read below.
+  int32_t f = StepMilliFrame();
   if (!Poses.empty()) {
     // Only a pushed-back accumulator or a foreign frame count gets here out
     // of range; the first pose stands in.
