@@ -136,13 +136,7 @@ void TChara::Draw() {
   auto face = [&] {
     DrawImage(FaceImage, back, WrapAdd(ScreenX, faceX), WrapAdd(ScreenY, d.FaceY), faceRect, true, mirror, 1.0, 0);
   };
-  if (d.DrawOrder == 0) {
-    body();
-    face();
-  } else if (d.DrawOrder == 1) {
-    face();
-    body();
-  }
+  DrawInPoseOrder(d.DrawOrder, body, face);
 }
 
 void TChara::BeforeMove() {

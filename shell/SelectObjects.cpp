@@ -151,13 +151,7 @@ void THuman::Draw() {
   auto drawFace = [&] {
     if (FaceImage) DrawImage(FaceImage, List->BackBuffer.get(), ScreenX + d.FaceX, ScreenY + d.FaceY, face, true, false, 1.0, 0);
   };
-  if (d.DrawOrder == 0) {
-    drawBody();
-    drawFace();
-  } else if (d.DrawOrder == 1) {
-    drawFace();
-    drawBody();
-  }
+  DrawInPoseOrder(d.DrawOrder, drawBody, drawFace);
 }
 
 TPlayerFace::TPlayerFace(TMoverList* list) : TMover(list) {
