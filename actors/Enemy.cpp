@@ -582,12 +582,7 @@ void TEnemy::Walk() {
 }
 
 bool TEnemy::Jump() {
-  if (TChara::Jump()) {
-    const bool high = PlayerIsHigh();
-    WalkSpeed[1] = high ? 450 : 250;
-    RunSpeed[1] = high ? 550 : 350;
-    SpeedY = Running ? RunSpeed[1] : WalkSpeed[1];
-  }
+  if (TChara::Jump()) LiftJump(PlayerIsHigh());
   return Accepted;
 }
 

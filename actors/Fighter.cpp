@@ -77,17 +77,10 @@ void TChara::SetPoses(TPoseSeq poses) {
 }
 
 void TChara::Animate() {
-  AnimAcc = WrapAdd(AnimAcc, WrapMul(Delta, AnimSpeed));
   AnimTime = WrapAdd(AnimTime, Delta);
-  if (AnimAcc == 0) AnimAcc = 1;
-  int32_t f = AnimAcc / 1000;
-  // Frame still holds the frame being left.
-  if (f != Frame) FrameChanged();
-  if (f > FrameCount) {
-    f = 0;
-    AnimAcc = 0;
-    AnimationEnded();  // may install a new sequence, read below
-  }
+  // FrameChanged sees Frame still holding the frame being left; AnimationEnded may install a new
+  // sequence, read below.
+  int32_t f = StepMilliFrame();
   if (!Poses.empty()) {
     // Only a pushed-back accumulator or a foreign frame count gets here out
     // of range; the first pose stands in.
@@ -143,13 +136,7 @@ void TChara::Draw() {
   auto face = [&] {
     DrawImage(FaceImage, back, WrapAdd(ScreenX, faceX), WrapAdd(ScreenY, d.FaceY), faceRect, true, mirror, 1.0, 0);
   };
-  if (d.DrawOrder == 0) {
-    body();
-    face();
-  } else if (d.DrawOrder == 1) {
-    face();
-    body();
-  }
+  DrawInPoseOrder(d.DrawOrder, body, face);
 }
 
 void TChara::BeforeMove() {

@@ -290,6 +290,8 @@ class TChara : public TMoverEX {
   void StartAttack(int32_t skill, TPoseSeq poses, int32_t attr, const TActionPerm& perm, int32_t act);
   // AttackC and AttackD.
   void StartPlainAttack(int32_t state, TPoseSeq poses, int32_t act);
+  // The lift of a jump just begun, higher when high is set (an opponent rising fast or high up).
+  void LiftJump(bool high);
 };
 
 // The button-mash prompt shown at a fixed screen position while the player

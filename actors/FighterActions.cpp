@@ -107,6 +107,12 @@ bool TChara::Jump() {
   return Accepted;
 }
 
+void TChara::LiftJump(bool high) {
+  WalkSpeed[1] = high ? 450 : 250;
+  RunSpeed[1] = high ? 550 : 350;
+  SpeedY = Running ? RunSpeed[1] : WalkSpeed[1];
+}
+
 void TChara::TurnDash() {
   if (RefuseIf(KO)) return;
   Install({.State = stTurnDash, .Perm = PermAttack, .Poses = RunPoses, .Act = acAttack, .SpeedX = 350,

@@ -177,6 +177,18 @@ struct TPoseDraw {
   uint8_t DrawOrder = 0;   // 0 body then face, 1 face then body, other: neither
 };
 
+// Calls body and face in a pose's DrawOrder (neither for an order other than 0 and 1).
+template <class Body, class Face>
+void DrawInPoseOrder(uint8_t order, Body&& body, Face&& face) {
+  if (order == 0) {
+    body();
+    face();
+  } else if (order == 1) {
+    face();
+    body();
+  }
+}
+
 // Collision record (82 bytes), copied onto the character's boxes.
 struct TPoseHit {
   std::array<k5::TRect, 3> BodyRects{};

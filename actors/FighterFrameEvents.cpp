@@ -29,6 +29,20 @@ TPos3 Jitter(TMoverList* list, const TPos3& p) {
   return TPos3{WrapSub(WrapAdd(p.X, rx), 8), p.Y, WrapSub(WrapAdd(WrapAdd(p.Z, p.Y), rz), 4)};
 }
 
+// A spark or flame of owner at p (jittered), facing -1 and moving with owner, added to owner's list.
+void PlaceJittered(const TChara& owner, TEffect* m, const TPos3& p, const std::string& image, uint8_t blendKind,
+                   int32_t sheetX, int32_t sheetY) {
+  m->SetPosition(Jitter(owner.List, p));
+  m->Facing = -1;
+  m->DirX = owner.DirX;
+  m->SetImage(image);
+  m->BlendKind = blendKind;
+  m->SheetX = sheetX;
+  m->SheetY = sheetY;
+  m->OwnerID = owner.ID;
+  owner.List->AddMover(m);
+}
+
 }  // namespace
 
 // ---- Spawners ----
@@ -47,15 +61,7 @@ TMover* TChara::SpawnHitSpark(const TPos3& p, const std::string& image, uint8_t 
                               int32_t sheetY) {
   if (List == nullptr) return nullptr;
   THitEffect* e = new THitEffect(List);
-  e->SetPosition(Jitter(List, p));
-  e->Facing = -1;
-  e->DirX = DirX;
-  e->SetImage(image);
-  e->BlendKind = blendKind;
-  e->SheetX = sheetX;
-  e->SheetY = sheetY;
-  e->OwnerID = ID;
-  List->AddMover(e);
+  PlaceJittered(*this, e, p, image, blendKind, sheetX, sheetY);
   return e;
 }
 
@@ -77,16 +83,7 @@ void TChara::SpawnFlames(const std::string& image, uint8_t blendKind, std::span<
                          int32_t sheetX, int32_t sheetY) {
   if (List == nullptr) return;
   for (const TPos3& p : positions) {
-    TFire* f = new TFire(List);
-    f->SetPosition(Jitter(List, p));
-    f->Facing = -1;
-    f->DirX = DirX;
-    f->SetImage(image);
-    f->BlendKind = blendKind;
-    f->SheetX = sheetX;
-    f->SheetY = sheetY;
-    f->OwnerID = ID;
-    List->AddMover(f);
+    PlaceJittered(*this, new TFire(List), p, image, blendKind, sheetX, sheetY);
   }
 }
 

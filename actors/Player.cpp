@@ -455,12 +455,7 @@ void TCustomPlayer::DoCommand(int32_t id) {
 
 bool TCustomPlayer::Jump() {
   if (Keys->AxisX == 0) DirX = 0;
-  if (TChara::Jump()) {
-    const bool high = AnyEnemyHigh();
-    WalkSpeed[1] = high ? 450 : 250;
-    RunSpeed[1] = high ? 550 : 350;
-    SpeedY = Running ? RunSpeed[1] : WalkSpeed[1];
-  }
+  if (TChara::Jump()) LiftJump(AnyEnemyHigh());
   return true;
 }
 

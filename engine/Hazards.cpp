@@ -127,17 +127,22 @@ void TCustomExplosion::HitTarget(TMover* target) {
   target->HitAttr = kHazardAttr;
 }
 
-TFlame::TFlame(TMoverList* list) : TCustomExplosion(list) {
-  Image = list != nullptr ? list->GetSurface("effects.bmp") : nullptr;
-  SheetX = 0;
-  SheetY = 432;
-  SetSize(24, 48, 0);
-  SetAnimation(20, 8);
-  Power = 18;
+void TCustomExplosion::SetupBlast(int32_t sheetX, int32_t sheetY, int32_t w, int32_t h, int32_t speed,
+                                  int32_t frames, int32_t power, int32_t knockX, int32_t knockY) {
+  Image = List != nullptr ? List->GetSurface("effects.bmp") : nullptr;
+  SheetX = sheetX;
+  SheetY = sheetY;
+  SetSize(w, h, 0);
+  SetAnimation(speed, frames);
+  Power = power;
   GiveAttr = kHazardAttr;
-  KnockX = 200;
-  KnockY = 300;
+  KnockX = knockX;
+  KnockY = knockY;
   KnockZ = 0;
+}
+
+TFlame::TFlame(TMoverList* list) : TCustomExplosion(list) {
+  SetupBlast(0, 432, 24, 48, 20, 8, 18, 200, 300);
   Passes = 0;
 }
 
@@ -150,16 +155,7 @@ void TFlame::AnimationEnded() {
 }
 
 TExplosion::TExplosion(TMoverList* list) : TCustomExplosion(list) {
-  Image = list != nullptr ? list->GetSurface("effects.bmp") : nullptr;
-  SheetX = 32;
-  SheetY = 0;
-  SetSize(48, 48, 0);
-  SetAnimation(12, 6);
-  Power = 35;
-  GiveAttr = kHazardAttr;
-  KnockX = 100;
-  KnockY = 300;
-  KnockZ = 0;
+  SetupBlast(32, 0, 48, 48, 12, 6, 35, 100, 300);
   ClearHitList();
 }
 

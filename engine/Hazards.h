@@ -57,6 +57,12 @@ class TCustomExplosion : public TMover {
   bool HitTest(TMover* target) override;
   // The blast's knock-back and the hazard attribute.
   void HitTarget(TMover* target) override;
+
+ protected:
+  // A w x h strip of "effects.bmp" from (sheetX, sheetY), its animation, the hit power and the
+  // knock-back (none in depth).
+  void SetupBlast(int32_t sheetX, int32_t sheetY, int32_t w, int32_t h, int32_t speed, int32_t frames,
+                  int32_t power, int32_t knockX, int32_t knockY);
 };
 
 // Four passes of its strip, striking once per pass.

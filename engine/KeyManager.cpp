@@ -10,22 +10,20 @@ constexpr std::array<int, 4> kDirInputState = {plat::isLeft, plat::isUp, plat::i
 
 void KeyStep(bool down, int32_t t, bool& held, bool& wasUp, uint8_t& state, int32_t& pressTime,
              int32_t& releaseTime) {
+  // The steady state of the side now in force, or its edge (stamped at t) when the other side was set.
+  auto settle = [&](bool& now, uint8_t steady, bool& other, uint8_t edge, int32_t& stamp) {
+    now = true;
+    state = steady;
+    if (other) {
+      other = false;
+      state = edge;
+      stamp = t;
+    }
+  };
   if (down) {
-    held = true;
-    state = ksHeld;
-    if (wasUp) {
-      wasUp = false;
-      state = ksPressed;
-      pressTime = t;
-    }
+    settle(held, ksHeld, wasUp, ksPressed, pressTime);
   } else {
-    wasUp = true;
-    state = ksUp;
-    if (held) {
-      held = false;
-      state = ksReleased;
-      releaseTime = t;
-    }
+    settle(wasUp, ksUp, held, ksReleased, releaseTime);
   }
 }
 

@@ -238,32 +238,26 @@ void TMapNav::WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TLineWalk
   const int32_t h = std::abs(r2 - r) + 1;
   int32_t e = 0;
   result.Reached = true;
+  // One Bresenham walk along the longer axis; IsFloor sees c and r through the references.
+  auto walk = [&](int32_t& major, int32_t majorEnd, int32_t majorStep, int32_t& minor, int32_t minorStep,
+                  int32_t majorLen, int32_t minorLen) {
+    while (major != majorEnd) {
+      e += minorLen;
+      if (e > majorLen) {
+        e -= majorLen;
+        minor += minorStep;
+      }
+      if (IsFloor(c, r) == 0) {
+        result.Reached = false;
+        break;
+      }
+      major += majorStep;
+    }
+  };
   if (w >= h) {
-    while (c != c2) {
-      e += h;
-      if (e > w) {
-        e -= w;
-        r += sr;
-      }
-      if (IsFloor(c, r) == 0) {
-        result.Reached = false;
-        break;
-      }
-      c += sc;
-    }
+    walk(c, c2, sc, r, sr, w, h);
   } else {
-    while (r != r2) {
-      e += w;
-      if (e > h) {
-        e -= h;
-        c += sc;
-      }
-      if (IsFloor(c, r) == 0) {
-        result.Reached = false;
-        break;
-      }
-      r += sr;
-    }
+    walk(r, r2, sr, c, sc, h, w);
   }
   result.EndColumn = c;
   result.EndRow = r;

@@ -113,6 +113,19 @@ void TMover::Animate() {
   Frame = f;
 }
 
+int32_t TMover::StepMilliFrame() {
+  AnimAcc = WrapAdd(AnimAcc, WrapMul(Delta, AnimSpeed));
+  if (AnimAcc == 0) AnimAcc = 1;
+  int32_t f = AnimAcc / 1000;
+  if (f != Frame) FrameChanged();
+  if (f > FrameCount) {
+    f = 0;
+    AnimAcc = 0;
+    AnimationEnded();
+  }
+  return f;
+}
+
 void TMover::SetPosition(const TPos3& p) {
   Pos = p;
   FixedPos = TPos3{WrapMul(p.X, 1000), WrapMul(p.Y, 1000), WrapMul(p.Z, 1000)};

@@ -211,6 +211,9 @@ class TMover {
  protected:
   // Objects are freed with Free.
   virtual ~TMover();
+  // The thousandths clock of fighters and select-screen figures: AnimAcc += Delta * AnimSpeed (0 becomes 1),
+  // FrameChanged when the frame moves off Frame, AnimationEnded and a restart past FrameCount. Returns the frame.
+  int32_t StepMilliFrame();
 
  private:
   friend class TMoverList;

@@ -1,5 +1,7 @@
 #include "shell/Launcher.h"
 
+#include <utility>
+
 #include "engine/Globals.h"
 #include "platform/Cp932.h"
 #include "platform/VirtualKeys.h"
@@ -63,22 +65,20 @@ void TLauncher::BuildPanel() {
   panel_.Add(Check("chFull", "フルスクリーンモード", 128, 24, 138));
   panel_.Add(Check("chUseDI", "DirectInputを使う", 128, 42, 138));
   panel_.Add(Check("cbUseSystem", "システムメモリを使う", 128, 60, 138));
-  TControl& start = panel_.Add(Push("bStart", "ゲームをはじめる", 4, 100, 128, 26));
-  start.bold = true;
-  start.textColor = plat::Rgb(255, 0, 0);
-  start.onClick = [this] {
-    StoreControls();
-    form_.StartGame();
+  // A bold coloured button that stores the check boxes before its action.
+  auto addStoring = [this](TControl control, plat::ColorRef color, void (TMainForm::*action)()) {
+    TControl& c = panel_.Add(std::move(control));
+    c.bold = true;
+    c.textColor = color;
+    c.onClick = [this, action] {
+      StoreControls();
+      (form_.*action)();
+    };
   };
+  addStoring(Push("bStart", "ゲームをはじめる", 4, 100, 128, 26), plat::Rgb(255, 0, 0), &TMainForm::StartGame);
   panel_.Add(Push("btKeyCfg", "キーコンフィグ", 136, 100, 128, 22)).onClick = [this] { OpenKeyDialog(); };
   panel_.Add(Push("btHelp", "ヘルプ", 136, 128, 62, 22)).onClick = [this] { form_.HelpButton(); };
-  TControl& close = panel_.Add(Push("btClose", "終わる", 202, 128, 62, 22));
-  close.bold = true;
-  close.textColor = plat::Rgb(0, 128, 0);
-  close.onClick = [this] {
-    StoreControls();
-    form_.CloseButton();
-  };
+  addStoring(Push("btClose", "終わる", 202, 128, 62, 22), plat::Rgb(0, 128, 0), &TMainForm::CloseButton);
   TControl& clear = panel_.Add(Push("Button1", "ハイスコアのクリア", 4, 132, 128, 20));
   clear.textColor = plat::Rgb(255, 0, 0);
   clear.onClick = [this] { form_.ClearScoresButton(); };

@@ -124,15 +124,7 @@ void THuman::SetSequence(int32_t code, std::span<const int32_t> poses) {
 }
 
 void THuman::Animate() {
-  AnimAcc = WrapAdd(AnimAcc, WrapMul(Delta, AnimSpeed));
-  if (AnimAcc == 0) AnimAcc = 1;
-  int32_t f = AnimAcc / 1000;
-  if (f != Frame) FrameChanged();
-  if (f > FrameCount) {
-    f = 0;
-    AnimAcc = 0;
-    AnimationEnded();
-  }
+  int32_t f = StepMilliFrame();
   if (f >= 0 && f < Frames.Count()) {
     TPoseHit h = PoseHitOf(Frames[f]);
     BodyRects = h.BodyRects;
@@ -159,13 +151,7 @@ void THuman::Draw() {
   auto drawFace = [&] {
     if (FaceImage) DrawImage(FaceImage, List->BackBuffer.get(), ScreenX + d.FaceX, ScreenY + d.FaceY, face, true, false, 1.0, 0);
   };
-  if (d.DrawOrder == 0) {
-    drawBody();
-    drawFace();
-  } else if (d.DrawOrder == 1) {
-    drawFace();
-    drawBody();
-  }
+  DrawInPoseOrder(d.DrawOrder, drawBody, drawFace);
 }
 
 TPlayerFace::TPlayerFace(TMoverList* list) : TMover(list) {
