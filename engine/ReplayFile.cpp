@@ -9,6 +9,12 @@
 #include "platform/Bytes.h"
 #include "platform/Files.h"
 
+int64_t LargestReplayFile() {
+  static const int64_t largest =
+      int64_t(compressBound(uLong(kReplayHeaderSize + int64_t(kMaxReplayFrames) * kReplayFrameSize)));
+  return largest;
+}
+
 namespace {
 
 // One zlib decompression pass over a file's bytes, read in pieces.
@@ -56,13 +62,6 @@ class Inflater {
   std::string path_;
   bool ended_ = false;
 };
-
-// The size of the largest file a replay can be.
-int64_t LargestReplayFile() {
-  static const int64_t largest =
-      int64_t(compressBound(uLong(kReplayHeaderSize + int64_t(kMaxReplayFrames) * kReplayFrameSize)));
-  return largest;
-}
 
 // The file's bytes; a file larger than any replay can be is not read.
 std::vector<uint8_t> ReadReplayBytes(const std::string& path) {

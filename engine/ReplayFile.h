@@ -74,6 +74,8 @@ TReplayHeader ReadReplayHeader(const std::string& path);
 // checked without being kept; data the reader refuses gives false, not an
 // exception.
 bool IsWholeReplayStream(const std::vector<uint8_t>& bytes, TReplayHeader* header = nullptr);
+// The size of the largest file a replay can be; a larger file is never read.
+int64_t LargestReplayFile();
 
 // Game levels 0..4 (the options' GameLevel) and their difficulty factors.
 constexpr int32_t kGameLevels = 5;

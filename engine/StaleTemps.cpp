@@ -94,7 +94,9 @@ TStaleTemps RemoveStaleTemporaries(const std::string& optionsFile) {
       const std::string temp = slashed + e.name;
       if (f.dir == SaveDir && NumberedName(upper, "RE_", ".REC")) {
         try {
-          const std::vector<uint8_t> bytes = plat::ReadWholeFile(temp);
+          // A file larger than any replay is removed unread.
+          const std::vector<uint8_t> bytes =
+              plat::FileSize(temp) <= LargestReplayFile() ? plat::ReadWholeFile(temp) : std::vector<uint8_t>{};
           if (IsCompleteReplay(bytes)) {
             const std::string path = NextReplayPath(SaveDir);
             plat::WriteFileAtomic(path, bytes);

@@ -1,10 +1,13 @@
 // Temporaries of interrupted writes: which names are temporaries, when a
 // replay's temporary is complete, and the clean-up of the game's folders.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "engine/ReplayFile.h"
 #include "engine/StaleTemps.h"
 #include "engine/Utilities.h"
 #include "engine/Globals.h"
@@ -141,6 +144,9 @@ TEST(StaleTemps, StartUpRemovesTheGameTemporariesAndKeepsACompleteReplay) {
   d.Write("save/RE_000.rec.tmp" + gone, replay);      // complete: kept
   d.Write("save/RE_005.rec.tmp" + gone, replay.substr(0, replay.size() - 3));  // cut short
   d.Write("save/RE_006.rec.tmp" + gone, TooLongReplay());  // whole, but no replay can be that long
+  // Larger than any replay can be (sparse): removed without being read.
+  d.Write("save/RE_007.rec.tmp" + gone, replay);
+  std::filesystem::resize_file(d / ("save/RE_007.rec.tmp" + gone), uintmax_t(LargestReplayFile()) + 1);
   d.Write("save/snap3.bmp.tmp" + gone, "BM");
   d.Write("graphics/SP05.bmp.Effect.tmp" + gone, "cache");
   d.Write("graphics/SP05.bmp.Palette.tmp" + gone, "cache");
@@ -154,14 +160,14 @@ TEST(StaleTemps, StartUpRemovesTheGameTemporariesAndKeepsACompleteReplay) {
   for (const std::string& f :
        {"keycfg.ini.tmp" + gone, "other/score.dat.tmp" + gone, "other/SCORE.DAT.tmp" + self,
         "other/score.dat.bad.tmp" + gone, "save/RE_000.rec.tmp" + gone, "save/RE_005.rec.tmp" + gone,
-        "save/RE_006.rec.tmp" + gone,
+        "save/RE_006.rec.tmp" + gone, "save/RE_007.rec.tmp" + gone,
         "save/snap3.bmp.tmp" + gone, "graphics/SP05.bmp.Effect.tmp" + gone, "graphics/SP05.bmp.Palette.tmp" + gone})
     EXPECT_FALSE(d.Exists(f)) << f;
   for (const std::string& f :
        {"keycfg.ini.tmp" + live, "other/notes.txt.tmp" + gone, "graphics/SP05.bmp.tmp" + gone})
     EXPECT_TRUE(d.Exists(f)) << f;
   EXPECT_FALSE(d.Exists("save/RE_002.rec"));  // the cut and the too long replays are not kept
-  EXPECT_EQ(r.Removed.size(), 10u);
+  EXPECT_EQ(r.Removed.size(), 11u);
   const std::string log = d.Read(kRunLog);
   EXPECT_NE(log.find("RE_000.rec.tmp" + gone), std::string::npos);
   EXPECT_NE(log.find("RE_001.rec"), std::string::npos);
