@@ -86,9 +86,10 @@ void TInfoClass::DrawRing() {
   if (Player != nullptr) {
     const int32_t l = Player->Level;
     const int32_t need = (l >= 1 && l <= kLevelCount) ? LevelExpNeed[size_t(l - 1)] : 0;
-    // A level without a requirement shows a full ring.
+    // A level without a requirement shows a full ring; experience below 0 or
+    // beyond the requirement shows an empty or a full one.
     if (need > 0)
-      empty = std::max(64 - SafeRound(static_cast<long double>(Player->Exp) / need * 64), 0);
+      empty = 64 - SafeRound(std::clamp(static_cast<long double>(Player->Exp) / need * 64, 0.0L, 64.0L));
   }
   if (RingTexture == nullptr || !RingScratch || List == nullptr || !DrawEnabled) return;
   TK5GL2DEngine* engine = List->Engine.get();

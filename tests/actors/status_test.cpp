@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Cp932.h"
 #include "tests/actors/PlayerFixture.h"
@@ -30,6 +31,19 @@ class StatusTest : public PlayerWorld {
     TK5GL2DSurface* s = w->ComposeSurface.get();
     for (int32_t y = 0; y < 48; ++y)
       for (int32_t x = 0; x < s->GetWidth(); ++x) s->GetBits()[int64_t(y) * s->GetPitch() + x] = 0;
+  }
+
+  // A pixel of the ring (row, column) and its texture column; row -1 when none.
+  struct RingAt {
+    int32_t row, column, u;
+  };
+  RingAt RingPixel() const {
+    for (int32_t i = 0; i < 48; ++i)
+      for (int32_t j = 0; j < 24; ++j) {
+        const int32_t idx = info->RingLookup[size_t(i)][size_t(j)];
+        if (idx >= 0 && idx % 128 < 60) return {i, j, idx % 128};
+      }
+    return {-1, -1, -1};
   }
 
   TInfoClass* info = nullptr;
@@ -84,23 +98,40 @@ TEST_F(StatusTest, TimeText) {
 }
 
 TEST_F(StatusTest, ExperienceRingTurnsWithExperience) {
-  // A pixel of the ring and its texture column.
-  int32_t ri = -1, rj = -1;
-  for (int32_t i = 0; i < 48 && ri < 0; ++i)
-    for (int32_t j = 0; j < 24; ++j)
-      if (info->RingLookup[size_t(i)][size_t(j)] >= 0 && info->RingLookup[size_t(i)][size_t(j)] % 128 < 60) {
-        ri = i;
-        rj = j;
-        break;
-      }
+  const auto [ri, rj, u] = RingPixel();
   ASSERT_GE(ri, 0);
-  const int32_t u = info->RingLookup[size_t(ri)][size_t(rj)] % 128;
   p->Exp = 0;
   info->Draw();
   EXPECT_EQ(Px(rj, ri), (u + 64) % 128);  // empty: turned by 64 columns
   p->Exp = LevelExpNeed[0];
   info->Draw();
   EXPECT_EQ(Px(rj, ri), u);
+}
+
+// Level table values and experience at the ends of their range turn the ring
+// by 0..64 columns: empty below no experience, full at or beyond the need.
+TEST_F(StatusTest, ExperienceRingStaysInRangeForExtremeValues) {
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    int32_t level, need, exp, empty;
+  } const cases[] = {
+      {2, 1, kMin, 64},     // what a need of INT32_MIN at level 1 leaves behind
+      {1, 1000, -1000, 64}, {1, 1000, -1, 64},     {1, 1000, 0, 64},  {1, 1000, 500, 32},
+      {1, 1000, 1000, 0},   {1, 1, kMax, 0},       {1, kMax, 1, 64},  {1, kMax, kMax, 0},
+      {1, kMax, kMin, 64},  {1, kMin, 0, 0},       {1, -1, kMin, 0},  {1, 0, kMax, 0},
+      {50, 1000, 0, 64},    {51, 1000, 0, 0},      {0, 1000, 0, 0},   {kMin, 1000, kMin, 0},
+  };
+  const auto [ri, rj, u] = RingPixel();
+  ASSERT_GE(ri, 0);
+  for (const Case& c : cases) {
+    LevelExpNeed.fill(1000);
+    if (c.level >= 1 && c.level <= kLevelCount) LevelExpNeed[size_t(c.level - 1)] = c.need;
+    p->Level = c.level;
+    p->Exp = c.exp;
+    info->Draw();
+    EXPECT_EQ(Px(rj, ri), (u + 128 - c.empty) % 128) << "level " << c.level << " need " << c.need << " exp " << c.exp;
+  }
+  LevelExpNeed.fill(1000);
 }
 
 TEST_F(StatusTest, UnboundPanelShowsNoTime) {
