@@ -42,12 +42,14 @@ void TK5GL2DBaseSurface::CreatePixelStore(int32_t w, int32_t h) {
   Width = w;
   Height = h;
   int32_t bpp = BitCount / 8;
-  // Sizes in 64 bits: a bitmap header can ask for anything.
+  // Sizes in 64 bits: a bitmap header can ask for anything. The byte count
+  // only within the side cap, where it cannot overflow.
   int64_t pitch64 = (int64_t(w) * bpp + 3) & ~int64_t(3);
-  int64_t bytes = pitch64 * int64_t(h);
   RowPadding = int32_t(pitch64 - int64_t(w) * bpp);
   Pitch = pitch64 <= INT32_MAX ? int32_t(pitch64) : 0;
-  bool tooLarge = w > kMaxSurfaceSide || h > kMaxSurfaceSide || bytes > kMaxSurfaceBytes;
+  bool tooLarge = w > kMaxSurfaceSide || h > kMaxSurfaceSide;
+  const int64_t bytes = tooLarge ? 0 : pitch64 * int64_t(h);
+  tooLarge = tooLarge || bytes > kMaxSurfaceBytes;
   if (!tooLarge) {
     try {
       Store.assign(static_cast<size_t>(bytes), 0);

@@ -70,6 +70,12 @@ TEST(Surface, ExceptionTextsAreCp932Bytes) {
   EXPECT_GT(big.size(), head.size());
   // Within the side cap but over 256 MiB of pixels.
   EXPECT_EQ(Message([&] { MakeEngine24()->CreateSurface(10000, 10000); }).substr(0, head.size()), head);
+  // Sides whose byte count at 3 bytes a pixel would not fit 64 bits, as a
+  // bitmap header can give them.
+  auto e24 = MakeEngine24();
+  for (const TPoint side : {TPoint{INT32_MAX, INT32_MAX}, TPoint{2067111433, 1594949464}})
+    EXPECT_EQ(Message([&] { e24->CreateSurface(side.X, side.Y); }).substr(0, head.size()), head)
+        << side.X << "x" << side.Y;
 }
 
 TEST(Surface, ResizeKeepsOrResetsPixelsAndClip) {
