@@ -103,7 +103,7 @@ for name in "${targets[@]}"; do
   printf '%-20s %-6s %10s %8s %6s %7s\n' "$name" "$result" "$(stat_of "$name" number_of_executed_units)" \
          "$(stat_of "$name" average_exec_per_sec)" "${cov:-?}" "$(stat_of "$name" peak_rss_mb)"
 done
-echo "fuzz stage: $((SECONDS - start)) s"
+echo "fuzzing took $((SECONDS - start)) s; with the build, $SECONDS s"
 
 for name in "${failed[@]}"; do
   if [[ $name == canary-* ]]; then continue; fi
