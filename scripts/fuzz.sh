@@ -3,7 +3,8 @@
 # bounded time, each from its growing corpus and the seeds the data generator
 # writes. Any sanitizer report (UBSan's too) stops its target, which saves the
 # input under build-fuzz/crashes/<target>/; once all have finished the script
-# prints a summary and fails when a target found something.
+# prints a summary and fails when a target found something (an input that
+# runs longer than 30 s counts as a hang).
 # SB_FUZZ_SECONDS sets the time per target (default 60); SB_FUZZ_JOBS the
 # number of targets at once (default below, never more than the cores).
 set -euo pipefail
@@ -70,7 +71,7 @@ for kind in "${canaries[@]}"; do
   printf '%s' "$kind" >"$out/canary/$kind/input"
   rm -rf "$crashes/canary-$kind"
   slot
-  run "canary-$kind" $out/tests/fuzz/sanitizer_canary -max_total_time=60 "$out/canary/$kind" &
+  run "canary-$kind" $out/tests/fuzz/sanitizer_canary -runs=1000 "$out/canary/$kind" &
 done
 for name in "${targets[@]}"; do
   mkdir -p "$out/corpus/$name" "$seeds/$name"
