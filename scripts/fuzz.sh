@@ -45,7 +45,8 @@ run() {  # NAME EXECUTABLE ARGUMENTS...
   echo "$rc" >"$logs/$name.rc"
 }
 
-# The canary's inputs must each stop it with this report and the input saved.
+# The canary's inputs must each stop it with this report and the input saved
+# (one run past its seed, so that it cannot find the other faults instead).
 declare -A canary_report=(
   [ub]='runtime error: signed integer overflow'
   [heap]='ERROR: AddressSanitizer: heap-buffer-overflow'
@@ -71,7 +72,7 @@ for kind in "${canaries[@]}"; do
   printf '%s' "$kind" >"$out/canary/$kind/input"
   rm -rf "$crashes/canary-$kind"
   slot
-  run "canary-$kind" $out/tests/fuzz/sanitizer_canary -runs=1000 "$out/canary/$kind" &
+  run "canary-$kind" $out/tests/fuzz/sanitizer_canary -runs=1 "$out/canary/$kind" &
 done
 for name in "${targets[@]}"; do
   mkdir -p "$out/corpus/$name" "$seeds/$name"
@@ -90,7 +91,7 @@ for kind in "${canaries[@]}"; do
   name=canary-$kind
   input=$(saved "$name")
   if [ "$(cat "$logs/$name.rc")" = 0 ] || ! grep -q -F "${canary_report[$kind]}" "$logs/$name.log" ||
-     [ -z "$input" ] || [ ! -f "$input" ]; then
+     [ -z "$input" ] || ! cmp -s "$input" "$out/canary/$kind/input"; then
     echo "!! sanitizer_canary on \"$kind\" did not stop with \"${canary_report[$kind]}\" and its input saved: see $logs/$name.log"
     failed+=("$name")
   fi

@@ -4,12 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "actors/ScoreTally.h"
 #include "engine/ScoreFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace fuzzsupport;
+
+namespace {
+
+// Saving over a short file keeps a copy of it beside, one more each run: the
+// folder would gather thousands, and every file lookup lists them all.
+void RemoveKeptCopies() {
+  const std::string prefix = std::string(kScoreFileName) + ".bad";
+  std::vector<std::filesystem::path> kept;
+  for (const auto& e : std::filesystem::directory_iterator(Env().dir.path() + "other"))
+    if (e.path().filename().string().starts_with(prefix)) kept.push_back(e.path());
+  for (const auto& p : kept) std::filesystem::remove(p);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
@@ -45,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (name[0] == 47) {
     entry->Finish();
     world.Step(40, true);
+    RemoveKeptCopies();
   }
   return 0;
 }
