@@ -209,6 +209,9 @@ void TPointManager::MoverFreed(TMover* gone) {
 
 TNameEntry::TNameEntry(TMoverList* list, int32_t score) : TMover(list), Score(score) {
   Layer = 1000000;
+  // The stopped play's message window would lie over the prompt and the name:
+  // from here on (and under the ranking that follows) it is not drawn.
+  if (list != nullptr) list->MessageBoxEnabled = false;
   Image = list != nullptr ? list->GetSurface(kFontsImage) : nullptr;
   System = list != nullptr ? list->GetSurface(kSystemImage) : nullptr;
   try {

@@ -31,6 +31,9 @@ TReplayMode::TReplayMode(bool demo) {
   WriteLog(CharName(Player->CharacterRow) + plat::Cp932("でゲーム開始"));
   if (demo) Player->ShowRanking();
   else Player->HideRanking();
+  // The demo's ranking lies over the play, the play's messages under it: the
+  // message window, drawn after every object, is not drawn in the demo.
+  if (demo) Movers->MessageBoxEnabled = false;
   ReplayClock = 0;
   LastTime = plat::TimeGetTime();
   Movers->LoadPalette("SP05.bmp");
