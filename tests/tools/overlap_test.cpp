@@ -341,4 +341,51 @@ TEST_F(TextOverlap, NoTextLiesOverAnotherAtTheStageClearAndInTheDemo) {
   EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
+// A tally begun while the exit sign points over the bonus row and a level-up
+// banner shakes: once the rows are in place neither lies under its texts.
+TEST_F(TextOverlap, ExitSignAndLevelUpBannerStayOffTheTally) {
+  TStory1Mode mode;
+  CurrentGame = &mode;
+  mode.StartStage("test03a.map", 0);
+  TMoverList& world = *mode.Movers;
+  DrawTrace* e = Trace(world);
+  auto run = [&] {
+    env.hp.scriptedInput->Queue(plat::StateSet{});
+    env.Clock().now += 16;
+    StartFrame(e);
+    mode.Run();
+    e->frame = nullptr;
+    text.frame = nullptr;
+  };
+  for (int i = 0; i < 20; ++i) run();
+  // The goal cell just below the middle of the view: the sign stands at
+  // (160, 96), over the bonus row's digits.
+  world.Map->Block.GoalColumn = (world.Map->ScrollX / 1000 + 160) / 16;
+  world.Map->Block.GoalRow = (world.Map->ScrollY / 1000 + 112) / 16;
+  mode.Player->ShowNextArrow();
+  mode.Player->ShowLevelUp();
+  const Box bonusRow{20, 96, 236, 112};
+  bool signOverRow = false;
+  for (int i = 0; i < 64; ++i) {
+    run();
+    for (const Item& it : frame.items)
+      if (it.what == "exit sign label" && it.box.Meets(bonusRow)) signOverRow = true;
+  }
+  ASSERT_TRUE(signOverRow) << "the sign never stood where the bonus row goes";
+  mode.Player->BeginScoreTally();
+  std::vector<std::string> faults;
+  int32_t checked = 0;
+  for (int i = 0; i < 200; ++i) {
+    run();
+    if (TallySliding(world)) continue;
+    ++checked;
+    EXPECT_TRUE(Has(frame, "tally label"));
+    for (const std::string& o : Overlaps(frame, false))
+      if (faults.size() < 4) faults.push_back("frame " + std::to_string(i) + ": " + o);
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  CurrentGame = nullptr;
+}
+
 }  // namespace
