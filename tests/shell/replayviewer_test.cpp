@@ -29,15 +29,31 @@ class BrowserTest : public ::testing::Test {
     env.dir.MakeDir("save");
     BuildSinTables();
   }
-  void WriteReplay(const std::string& name, int32_t score, int32_t endClock, int32_t character) {
+  void WriteReplay(const std::string& name, int32_t score, int32_t endClock, int32_t character,
+                   const std::vector<TReplayFrame>& frames = {}) {
     TReplayHeader h;
+    h.FrameCount = int32_t(frames.size());
     h.Version = 103;
     h.Score = score;
     h.EndClock = endClock;
     h.Character = character;
     h.MapName = "test03a.map";
     h.Kills = 4;
-    WriteReplayFile(env.dir / ("save/" + name), h, {});
+    WriteReplayFile(env.dir / ("save/" + name), h, frames);
+  }
+  // A replay of many varied frames, written whole, then cut to its first
+  // half: the header still inflates, the frames do not.
+  void WriteTruncatedReplay(const std::string& name) {
+    std::vector<TReplayFrame> frames(600);
+    uint32_t x = 12345;
+    for (TReplayFrame& f : frames) {
+      x = x * 1103515245u + 12345u;
+      f.Input = {uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8), uint8_t(x), 0};
+      f.Step = int32_t(x % 81);
+    }
+    WriteReplay(name, 4321, 12000, 0, frames);
+    const std::string bytes = env.dir.Read("save/" + name);
+    env.dir.Write("save/" + name, bytes.substr(0, bytes.size() / 2));
   }
   void Press(int state) {
     plat::StateSet s{};
@@ -145,33 +161,11 @@ TEST_F(BrowserTest, EscapeOrNoFilesLeadToTheTitle) {
   EXPECT_EQ(stack.Pop(), 1);
 }
 
-// A replay of many varied frames, written whole, then cut to its first half:
-// the header still inflates, the frames do not.
-void WriteTruncatedReplay(WorldEnv& env, const std::string& name) {
-  TReplayHeader h;
-  h.Version = 103;
-  h.Score = 4321;
-  h.EndClock = 12000;
-  h.MapName = "test03a.map";
-  h.FrameCount = 600;
-  std::vector<TReplayFrame> frames(600);
-  uint32_t x = 12345;
-  for (TReplayFrame& f : frames) {
-    x = x * 1103515245u + 12345u;
-    f.Input = {uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8), uint8_t(x), 0};
-    f.Step = int32_t(x % 81);
-  }
-  const std::string path = env.dir / ("save/" + name);
-  WriteReplayFile(path, h, frames);
-  std::string bytes = env.dir.Read("save/" + name);
-  env.dir.Write("save/" + name, bytes.substr(0, bytes.size() / 2));
-}
-
 // Files that cannot be played are marked in the list and refused on the
 // spot: the browser stays, saying so, until Escape or another file.
 TEST_F(BrowserTest, DamagedFilesAreMarkedAndRefusedWhereTheyAreChosen) {
   env.dir.Write("save/RE_000.rec", "junk");
-  WriteTruncatedReplay(env, "RE_001.rec");
+  WriteTruncatedReplay("RE_001.rec");
   WriteReplay("RE_002.rec", 5, 1, 9);  // a character outside the table
   TReplayViewMode mode;
   CurrentGame = &mode;
