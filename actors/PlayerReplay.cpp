@@ -177,9 +177,7 @@ void TTATPlayer::FailLoad() {
 bool TTATPlayer::TryLoadReplay(const std::string& path) {
   ShowRanking();
   const std::string file = plat::ResolvePath(path);
-  if (!plat::FileExists(file)) {
-    return false;
-  }
+  if (!plat::FileExists(file)) return false;
   ClearFrames();
   TReplayData data;
   try {
@@ -206,9 +204,7 @@ bool TTATPlayer::TryLoadReplay(const std::string& path) {
     return false;
   }
   TMAP* map = Map();
-  if (map == nullptr || List == nullptr) {
-    return false;
-  }
+  if (map == nullptr || List == nullptr) return false;
   try {
     map->LoadMap(Header.MapName);
   } catch (const plat::Exception& e) {
