@@ -11,10 +11,6 @@ constexpr char16_t kNoChar = 0xFFFF;   // a code that decodes to nothing
 constexpr uint16_t kNoCode = 0xFFFF;   // a character CP932 lacks
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Rows 0xED-0xEE repeat characters of rows 0xFA-0xFC: they decode, but a
-// character is encoded to another code when it has one.
-bool IsSecondChoice(uint16_t code) { return (code >> 8) == 0xED || (code >> 8) == 0xEE; }
-
 // Both directions, built once from the compiled-in table.
 struct Tables {
   std::vector<char16_t> dec = std::vector<char16_t>(0x10000, kNoChar);  // by code
@@ -30,11 +26,10 @@ struct Tables {
     for (const cp932::ListedRun& r : cp932::kListedRuns)
       for (uint32_t code = r.first; code <= r.last; ++code)
         if (cp932::IsTableCode(code) && next < cp932::kListedChars.size()) dec[code] = cp932::kListedChars[next++];
-    // Lowest code first, second-choice rows last.
     for (uint32_t code = 0; code < dec.size(); ++code) {
       const char16_t c = dec[code];
       if (c == kNoChar) continue;
-      if (enc[c] == kNoCode || (IsSecondChoice(enc[c]) && !IsSecondChoice(uint16_t(code)))) enc[c] = uint16_t(code);
+      if (enc[c] == kNoCode || (cp932::IsSecondChoice(enc[c]) && !cp932::IsSecondChoice(code))) enc[c] = uint16_t(code);
     }
     for (const cp932::Extra& e : cp932::kExtras) enc[e.ch] = e.code;
   }

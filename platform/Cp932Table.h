@@ -13,6 +13,11 @@ constexpr bool IsTableCode(uint32_t code) {
   return code <= 0xFF || (trail >= 0x40 && trail <= 0xFC && trail != 0x7F);
 }
 
+// Rows 0xED-0xEE repeat characters of rows 0xFA-0xFC: they decode, but a
+// character is encoded to the lowest of its codes outside these rows, and to
+// the lowest of all only when it has no other.
+constexpr bool IsSecondChoice(uint32_t code) { return (code >> 8) == 0xED || (code >> 8) == 0xEE; }
+
 // The codes of first .. last decode to start, start + 1, ...
 struct LinearRun {
   uint16_t first, last;

@@ -115,7 +115,8 @@ class Cp932Iconv : public testing::Test {
     if (!same && ++decodeMismatches <= 5) ADD_FAILURE() << "decoding " << Hex(in.substr(0, 16));
   }
   void Encode(std::string_view in) {
-    if (plat::Cp932(in) != toCp932(in) && ++encodeMismatches <= 5) ADD_FAILURE() << "encoding " << Hex(in.substr(0, 16));
+    if (plat::Cp932(in) != toCp932(in) && ++encodeMismatches <= 5)
+      ADD_FAILURE() << "encoding " << Hex(in.substr(0, 16));
   }
 };
 

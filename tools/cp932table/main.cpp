@@ -1,9 +1,9 @@
 // cp932table OUT.cpp: writes the CP932 conversion table that platform/Cp932.cpp
 // compiles in, as the C library's "CP932" converter maps every single byte,
-// every lead/trail pair and every Unicode scalar. Exits non-zero (and writes
-// nothing) when the converter is missing, or when its encoding is not the
-// inverse of its decoding under the rule platform/Cp932.cpp applies: the lowest
-// code of a character wins, except that rows 0xED-0xEE lose to any other code;
+// every lead/trail pair and every Unicode scalar. Exits non-zero, before
+// writing, when the converter is missing, or when its encoding is not the
+// inverse of its decoding under the rule platform/Cp932.cpp applies (the
+// lowest code of a character, rows 0xED-0xEE last: IsSecondChoice);
 // characters encoded but never decoded are listed, and so are the scalars the
 // converter drops without a word.
 #include <iconv.h>
@@ -17,7 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Cp932.h"
+#include "platform/Cp932Table.h"
+
 namespace {
+
+using plat::IsLeadByte;
+using plat::cp932::IsSecondChoice;
+using plat::cp932::IsTableCode;
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
@@ -49,9 +56,6 @@ class Converter {
   iconv_t cd_;
 };
 
-bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsSecondChoice(uint32_t code) { return (code >> 8) == 0xED || (code >> 8) == 0xEE; }
-
 // The one character the bytes decode to, or kNone.
 uint32_t DecodeOne(Converter& dec, std::string_view bytes) {
   std::optional<std::string> u = dec.Run(bytes);
@@ -59,13 +63,6 @@ uint32_t DecodeOne(Converter& dec, std::string_view bytes) {
   uint32_t c = 0;
   for (int k = 3; k >= 0; --k) c = (c << 8) | static_cast<uint8_t>((*u)[k]);
   return c;
-}
-
-// Double-byte codes whose trail byte cannot be one are never in the table:
-// runs go on across them (the same rule as plat::cp932::IsTableCode).
-bool Skipped(uint32_t code) {
-  const uint32_t trail = code & 0xFF;
-  return code > 0xFF && (trail < 0x40 || trail == 0x7F || trail > 0xFC);
 }
 
 struct Run {
@@ -94,6 +91,8 @@ void ReadDecoding(Table& t) {
       const uint32_t c = DecodeOne(dec, std::string_view(pair, 2));
       if (c != kNone && (c == 0 || c >= 0xFFFF || (c >= 0xD800 && c < 0xE000)))
         throw std::runtime_error("a pair decodes outside the BMP's characters");
+      if (c != kNone && !IsTableCode(lead << 8 | trail))
+        throw std::runtime_error("a pair with trail byte " + std::to_string(trail) + " decodes");
       t.dec[lead << 8 | trail] = c;
     }
   }
@@ -106,16 +105,18 @@ void ReadDecoding(Table& t) {
       size_t j = i + 1;
       while (j < stretch.size() && t.dec[stretch[j]] == t.dec[stretch[j - 1]] + 1) ++j;
       const bool linear = j - i >= kLinearAtLeast || (i == 0 && j == stretch.size());
-      if (linear || i == 0 || t.runs.back().consecutive)
+      if (linear || i == 0 || t.runs.back().consecutive) {
         t.runs.push_back({stretch[i], stretch[j - 1], uint32_t(j - i), linear});
-      else
-        t.runs.back().last = stretch[j - 1], t.runs.back().count += uint32_t(j - i);
+      } else {
+        t.runs.back().last = stretch[j - 1];
+        t.runs.back().count += uint32_t(j - i);
+      }
       i = j;
     }
     stretch.clear();
   };
   for (uint32_t code = 0; code < 0x10000; ++code) {
-    if (Skipped(code)) continue;
+    if (!IsTableCode(code)) continue;
     if (t.dec[code] != kNone) stretch.push_back(code);
     else cut();
   }
@@ -203,7 +204,7 @@ std::string Source(const Table& t) {
     uint32_t code = r.first, lineCode = 0;
     std::string line;
     for (uint32_t i = 0; i < r.count; ++i, ++code) {
-      while (Skipped(code)) ++code;
+      while (!IsTableCode(code)) ++code;
       if (i % 32 == 0) lineCode = code;
       const uint32_t c = t.dec[code];
       if (Plain(c)) AppendUtf8(line, c);
