@@ -44,9 +44,9 @@ void GameWithoutPoseFile(const testing_support::TempDir& dir) {
   fs::create_directories(dir / "other");
 }
 
-// Runs the game with the video driver; its exit status, or -1 when it had
-// to be stopped (it would have waited for ever).
-int RunGame(const testing_support::TempDir& dir, const std::string& driver) {
+// Runs the game with the video driver and the arguments; its exit status, or
+// -1 when it had to be stopped (it would have waited for ever).
+int RunGame(const testing_support::TempDir& dir, const std::string& driver, std::vector<std::string> args) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
@@ -57,14 +57,16 @@ int RunGame(const testing_support::TempDir& dir, const std::string& driver) {
   std::vector<char*> envp;
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::string program = dir / "sidebrawl", start = "--start";
-  char* argv[] = {program.data(), start.data(), nullptr};
+  std::string program = dir / "sidebrawl";
+  std::vector<char*> argv{program.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  int err = posix_spawn(&pid, program.c_str(), &files, nullptr, argv, envp.data());
+  int err = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
   if (err != 0) return -2;
   // A bound only against a hang: the run ends by itself well before.
@@ -79,15 +81,26 @@ int RunGame(const testing_support::TempDir& dir, const std::string& driver) {
 }
 
 TEST(FatalStartBox, WithAVideoDriverThatDrawsNowhereTheProgramEndsAtOnceWithItsStatus) {
-  for (const char* driver : {"dummy", "offscreen"}) {
-    SCOPED_TRACE(driver);
+  struct Case {
+    const char* driver;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"dummy", {"--start"}},
+      {"offscreen", {"--start"}},
+      {"dummy", {"--headless", "RE_000.rec"}},  // no window at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + " " + c.args[0]);
     testing_support::TempDir dir;
     GameWithoutPoseFile(dir);
-    EXPECT_EQ(RunGame(dir, driver), 1);
+    dir.Write("save/RE_000.rec", "");
+    EXPECT_EQ(RunGame(dir, c.driver, c.args), 1);
     const std::string err = dir.Read("stderr.txt");
     if (err.find("cannot open the display") != std::string::npos) continue;  // a driver not in this SDL
-    EXPECT_NE(err.find("drawpos.drf"), std::string::npos) << err;
-    EXPECT_EQ(err.rfind("sidebrawl: "), err.find("sidebrawl: ")) << "told once: " << err;
+    const size_t at = err.find("drawpos.drf");
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("drawpos.drf", at + 1), std::string::npos) << "told once: " << err;
     const std::string log = plat::Cp932ToUtf8(dir.Read("RIMLOG.txt"));
     EXPECT_NE(log.find("drawpos.drf"), std::string::npos) << log;
     EXPECT_NE(log.find("ゲームを終了します..."), std::string::npos) << log;
