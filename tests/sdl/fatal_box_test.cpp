@@ -133,6 +133,16 @@ Mask Cut(int x0, int y0, int w, int h, IsDark dark) {
   return m;
 }
 
+// A key press queued for the window: no focus needed.
+void PushKey(SDL_Window* w, SDL_Keycode sym, SDL_Scancode sc) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(w);
+  key.key.keysym.sym = sym;
+  key.key.keysym.scancode = sc;
+  SDL_PushEvent(&key);
+}
+
 TEST(FatalStartBox, OnADisplayTheHiddenWindowComesUpWithTheBoxInTheGamesFont) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display server";
   unsetenv("SIDEBRAWL_NO_DIALOGS");
@@ -160,12 +170,7 @@ TEST(FatalStartBox, OnADisplayTheHiddenWindowComesUpWithTheBoxInTheGamesFont) {
     box.beforeWait = [&] {
       if (++waits > 1) {
         if (waits > 500) {  // never hang
-          SDL_Event esc{};
-          esc.type = SDL_KEYDOWN;
-          esc.key.windowID = SDL_GetWindowID(w);
-          esc.key.keysym.sym = SDLK_ESCAPE;
-          esc.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-          SDL_PushEvent(&esc);
+          PushKey(w, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
         }
         return;
       }
@@ -187,12 +192,7 @@ TEST(FatalStartBox, OnADisplayTheHiddenWindowComesUpWithTheBoxInTheGamesFont) {
       platform->text->TextOut(img, 0, 0, line->caption, plat::FontSpec{}, plat::Rgb(0, 0, 0));
       game = Cut(0, 0, line->w, line->h, [&](int x, int y) { return ref[size_t(y) * size_t(line->w) + size_t(x)] != 0; });
       seen = true;
-      SDL_Event key{};
-      key.type = SDL_KEYDOWN;
-      key.key.windowID = SDL_GetWindowID(w);
-      key.key.keysym.sym = SDLK_RETURN;
-      key.key.keysym.scancode = SDL_SCANCODE_RETURN;
-      SDL_PushEvent(&key);
+      PushKey(w, SDLK_RETURN, SDL_SCANCODE_RETURN);
     };
     testing::internal::CaptureStderr();
     try {
