@@ -142,8 +142,10 @@ TLauncherMessageBox::Answer TLauncherMessageBox::Show(const std::string& caption
                                                       Buttons buttons, bool reported) {
   ++count_;
   lastInWindow_ = false;
-  if (platform_.shell && platform_.shell->PrepareBoxWindow() && platform_.display && platform_.window)
-    return ShowInWindow(caption.empty() ? untitled : caption, text, buttons);
+  if (platform_.shell && platform_.shell->PrepareBoxWindow()) {
+    Answer a = ShowInWindow(caption.empty() ? untitled : caption, text, buttons);
+    if (lastInWindow_) return a;
+  }
   const bool yesNo = buttons == Buttons::YesNo;
   if (!reported) Report(caption, text, yesNo ? plat::Cp932("いいえ") : std::string());
   return yesNo ? Answer::No : Answer::Ok;
@@ -151,7 +153,7 @@ TLauncherMessageBox::Answer TLauncherMessageBox::Show(const std::string& caption
 
 TLauncherMessageBox::Answer TLauncherMessageBox::ShowInWindow(const std::string& caption, const std::string& text,
                                                               Buttons buttons) {
-  lastInWindow_ = true;
+  lastInWindow_ = false;
   const Answer closed = buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
   Build(text, buttons);
   plat::IDisplay* dd = platform_.display.get();
@@ -160,6 +162,7 @@ TLauncherMessageBox::Answer TLauncherMessageBox::ShowInWindow(const std::string&
   const int32_t oldW = dd->Width(), oldH = dd->Height();
   const bool oldFull = dd->IsFullScreen();
   if (!dd->ChangeWindowMode(width_, height_)) return closed;
+  lastInWindow_ = true;
   win->SetCaption(caption);
   win->ShowCursor(true);
   answered_ = false;

@@ -36,7 +36,8 @@ class TLauncherMessageBox {
   // button (the first at the start), Escape or the close box "no" (or OK),
   // Y and N "yes" and "no".
   Answer ShowInWindow(const std::string& caption, const std::string& text, Buttons buttons);
-  // Whether the last box was drawn in the window.
+  // Whether the last box was drawn in the window (false when the window
+  // could not take the box's size: then Show reports it as unseen).
   bool LastInWindow() const { return lastInWindow_; }
   // Boxes asked for, seen or reported.
   int Count() const { return count_; }

@@ -113,16 +113,12 @@ class NullTextRenderer : public ITextRenderer {
 // Openers report `opener` whenever polled, so a test moves them on.
 class ScriptedShell : public IShell {
  public:
-  bool PrepareBoxWindow() override {
-    ++boxWindows;
-    return windowSeen;
-  }
+  bool PrepareBoxWindow() override { return windowSeen; }
   std::unique_ptr<IOpening> OpenDocument(const std::string& path) override;
   bool windowSeen = true;  // false: as a video driver that draws nowhere
   bool openerStarts = true;
   IOpening::State opener = IOpening::State::Opened;
   std::vector<std::string> opened;
-  int boxWindows = 0;  // boxes asked for
 };
 
 class QueueWindow : public IWindow {
