@@ -305,6 +305,7 @@ void TMainForm::ClearScoresButton() {
 namespace {
 
 std::string HelpPage() { return plat::ResolvePath(ExePath + "help/helpindex.html"); }
+std::string HelpFailedText() { return L("ヘルプページを開けませんでした。") + "\n" + HelpPage(); }
 
 uint32_t NowMs(plat::Platform& p) { return p.clock ? p.clock->NowMs() : plat::TimeGetTime(); }
 
@@ -314,7 +315,7 @@ void TMainForm::HelpButton() {
   if (!platform_.shell) return;
   std::unique_ptr<plat::IShell::IOpening> opener = platform_.shell->OpenDocument(HelpPage());
   if (!opener) {
-    MessageBox("", L("ヘルプページを開けませんでした。") + "\n" + HelpPage(), TLauncherMessageBox::Buttons::Ok);
+    MessageBox("", HelpFailedText(), TLauncherMessageBox::Buttons::Ok);
     return;
   }
   openings_.push_back(Opening{std::move(opener), NowMs(platform_), false});
@@ -337,10 +338,9 @@ void TMainForm::PollOpenings() {
   }
   // The page was asked for from the launcher: once the game runs in the
   // window, no box takes it over; the message is reported instead.
-  const std::string text = L("ヘルプページを開けませんでした。") + "\n" + HelpPage();
   for (int i = 0; i < failed; ++i) {
-    if (Started) TLauncherMessageBox::Report("", text, "");
-    else MessageBox("", text, TLauncherMessageBox::Buttons::Ok);
+    if (Started) TLauncherMessageBox::Report("", HelpFailedText(), "");
+    else MessageBox("", HelpFailedText(), TLauncherMessageBox::Buttons::Ok);
   }
 }
 

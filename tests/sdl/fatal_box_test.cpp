@@ -190,7 +190,8 @@ TEST(FatalStartBox, OnADisplayTheHiddenWindowComesUpWithTheBoxInTheGamesFont) {
       colors[0] = plat::RGBQuad{212, 208, 200, 0};  // the text goes to entry 1, black
       plat::Image8 img{ref.data(), line->w, line->h, line->w, colors};
       platform->text->TextOut(img, 0, 0, line->caption, plat::FontSpec{}, plat::Rgb(0, 0, 0));
-      game = Cut(0, 0, line->w, line->h, [&](int x, int y) { return ref[size_t(y) * size_t(line->w) + size_t(x)] != 0; });
+      game = Cut(0, 0, line->w, line->h,
+                 [&](int x, int y) { return ref[size_t(y) * size_t(line->w) + size_t(x)] != 0; });
       seen = true;
       PushKey(w, SDLK_RETURN, SDL_SCANCODE_RETURN);
     };

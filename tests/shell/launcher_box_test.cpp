@@ -280,6 +280,24 @@ TEST_F(LauncherBoxTest, HelpIsToldInABoxWhenItsOpenerFailsWithinTheWait) {
   EXPECT_LE(form->Box().Width(), TLauncherMessageBox::kMaxTextWidth + 24);
 }
 
+TEST_F(LauncherBoxTest, AHelpFailureAfterTheGameStartIsReportedWithoutABox) {
+  platform.scriptedShell->opener = plat::IShell::IOpening::State::Running;
+  Click("btHelp", launcher->Panel());
+  Run();
+  form->modeFactory = [](int32_t) -> TGameClass* { return nullptr; };
+  form->StartGame();
+  platform.scriptedShell->opener = plat::IShell::IOpening::State::Failed;
+  const size_t modes = ModeChanges().size();
+  testing::internal::CaptureStderr();
+  form->PollOpenings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "sidebrawl: ヘルプページを開けませんでした。 " +
+                plat::Cp932ToUtf8(plat::ResolvePath(ExePath + "help/helpindex.html")) + "\n");
+  EXPECT_EQ(form->Box().Count(), 0);
+  EXPECT_EQ(ModeChanges().size(), modes);
+  EXPECT_FALSE(form->OpeningsPending());
+}
+
 TEST_F(LauncherBoxTest, WhereTheWindowCannotBeSeenBoxesGoToStandardErrorAndTheLogWithTheCloseBoxAnswer) {
   platform.scriptedShell->windowSeen = false;
   platform.scriptedShell->openerStarts = false;
