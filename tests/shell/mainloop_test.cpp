@@ -63,6 +63,7 @@ class MainLoopTest : public ::testing::Test {
   }
   TMainForm& Form(std::vector<std::string> args = {}) {
     form = std::make_unique<TMainForm>(platform, dir.path(), std::move(args));
+    form->returnWhenIdle = true;  // a box that nobody answers is closed
     form->modeFactory = [this](int32_t code) -> TGameClass* {
       if (failConstruct == code) {
         // Publishes itself early, then fails, as a mode constructor may.
@@ -216,7 +217,8 @@ TEST_F(MainLoopTest, ExceptionInAStepLogsOneLineShutsDownAndFails) {
   RunApplication(f);
   EXPECT_EQ(f.ExitCode(), 1);
   EXPECT_TRUE(platform.queueWindow->minimized);
-  ASSERT_EQ(platform.scriptedShell->errors.size(), 1u);
+  EXPECT_EQ(f.Box().Count(), 1);
+  EXPECT_TRUE(f.Box().LastInWindow());
   form.reset();  // shut-down
   EXPECT_EQ(trace.events.back(), "free 1");
   std::vector<std::string> log = LogLines();
@@ -247,6 +249,7 @@ TEST_F(MainLoopTest, FailedModeConstructorIsNotLeftAsTheCurrentMode) {
 }
 
 TEST_F(MainLoopTest, MissingOrShortStartupFilesReachTheExceptionHandler) {
+  platform.scriptedShell->windowSeen = false;  // no box: the program ends at once
   for (const char* broken : {"other/drawpos.drf", "other/test.lv", "text/skills.txt"}) {
     ResetGlobals();
     TempDir d;
