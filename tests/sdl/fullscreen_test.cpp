@@ -1,9 +1,10 @@
-// Full screen on the real X server, read back from the screen itself: the
-// window covers the display's bounds (also where no window manager acts on
-// the request), the whole frame shows integer-scaled, centred and
-// letterboxed in black, and the switch back gives a centred window of the
-// frame's size. Also the destination rectangle of presentation for window
-// sizes of every kind.
+// Full screen on an X server of the test's own with no window manager (as a
+// kiosk or a cabinet runs the game), read back from the screen itself: the
+// window covers the display's bounds, the whole frame shows integer-scaled,
+// centred and letterboxed in black, and the switch back gives a centred
+// window of the frame's size; from the display's calls and along the
+// launcher's start and F4. Also the destination rectangle of presentation
+// for output sizes of every kind.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -20,11 +21,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/GameMode.h"
+#include "engine/Globals.h"
+#include "gfx/EngineInterface.h"
 #include "platform/Files.h"
+#include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "shell/Launcher.h"
+#include "shell/MainForm.h"
 #include "tests/sdl/SdlTestEnv.h"
+#include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
+
+// Last: the X headers it brings define short macro names.
+#include <SDL_syswm.h>
 
 extern char** environ;
 
@@ -178,6 +189,7 @@ class FullScreenOnX : public ::testing::Test {
     std::string out;
     if (!RunProgram({"xwininfo", "-version"}, &out) || !RunProgram({"import", "-version"}, &out))
       GTEST_SKIP() << "xwininfo or import missing";
+    // Larger than any mode, of another shape: full screen has bars.
     if (!server.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb";
     if (const char* d = std::getenv("DISPLAY")) oldDisplay = d;
     setenv("DISPLAY", server.Display().c_str(), 1);
@@ -199,8 +211,10 @@ class FullScreenOnX : public ::testing::Test {
     if (!platform) return false;
     display = static_cast<plat::sdl::SdlDisplay*>(platform->display.get());
     display->SetPacing(false);
-    title = "sidebrawl full screen " + std::to_string(getpid());
-    SDL_SetWindowTitle(display->Window(), title.c_str());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(display->Window(), &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    windowId = std::to_string(info.info.x11.window);
     SDL_GetDisplayBounds(0, &bounds);
     SDL_DisplayMode mode;
     deep = SDL_GetDesktopDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) >= 24;
@@ -210,7 +224,7 @@ class FullScreenOnX : public ::testing::Test {
   // The window's place and size as the X server has them.
   bool Geometry(SDL_Rect& g) {
     std::string out;
-    if (!RunProgram({"xwininfo", "-name", title}, &out)) return false;
+    if (!RunProgram({"xwininfo", "-id", windowId}, &out)) return false;
     auto field = [&](const char* name, int& v) {
       size_t at = out.find(name);
       return at != std::string::npos && std::sscanf(out.c_str() + at + std::strlen(name), "%d", &v) == 1;
@@ -296,7 +310,7 @@ class FullScreenOnX : public ::testing::Test {
   std::string oldDisplay;
   std::unique_ptr<plat::Platform> platform;
   plat::sdl::SdlDisplay* display = nullptr;
-  std::string title;
+  std::string windowId;  // the X window
   SDL_Rect bounds{};
   bool deep = false;
 };
@@ -338,6 +352,50 @@ TEST_F(FullScreenOnX, TheWholeFrameShowsLetterboxedOnTheDisplayAndTheWindowComes
       EXPECT_EQ(PresentAndCheck(f, window), "");
     }
   }
+}
+
+// The real road: the launcher's window, its start button with the full-screen
+// box ticked (the defaults: double size, full screen), then F4 twice.
+TEST_F(FullScreenOnX, TheLauncherStartsInFullScreenAndF4SwitchesBothWays) {
+  ResetGlobals();
+  if (!Open("software")) GTEST_SKIP() << "no display";
+  if (!deep) GTEST_SKIP() << "the screen has fewer than 24 bits a pixel";
+  testing_support::TempDir dir;
+  dir.MakeDir("text");
+  dir.MakeDir("other");
+  dir.Write("text/skills.txt", "a,b");
+  dir.Write("other/drawpos.drf", std::string(size_t(kPoseFileSize), '\0'));
+  dir.Write("other/test.lv", std::string(size_t(kLevelFileSize), '\0'));
+  k5::SetTextRenderer(platform->text.get());
+  {
+    TMainForm form(*platform, dir.path(), {});
+    form.modeFactory = [](int32_t) -> TGameClass* { return nullptr; };  // no mode: only the display matters
+    TLauncher launcher(form, *platform);
+    launcher.Show();
+    ASSERT_TRUE(form.controls().chFull);
+    ASSERT_TRUE(form.controls().chDoEnlarge);
+    SDL_Rect got{};
+    SDL_Rect small{(bounds.w - TLauncher::kWidth) / 2, (bounds.h - TLauncher::kHeight) / 2, TLauncher::kWidth,
+                   TLauncher::kHeight};
+    ASSERT_TRUE(WaitForGeometry(small, got)) << got.x << "," << got.y << " " << got.w << "x" << got.h;
+
+    launcher.Panel().Find("bStart")->onClick();
+    ASSERT_TRUE(Started);
+    MarkedFrame f(640, 480);
+    const SDL_Rect full{0, 32, 1280, 960}, window{320, 272, 640, 480};  // on the 1280x1024 screen
+    const bool fullAfter[] = {true, false, true};
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step == 0 ? "started" : "after F4 number " + std::to_string(step));
+      if (step > 0) form.FormKeyDown(plat::VK_F4, false);
+      EXPECT_EQ(display->IsFullScreen(), fullAfter[step]);
+      EXPECT_TRUE(WaitForGeometry(fullAfter[step] ? bounds : window, got))
+          << got.x << "," << got.y << " " << got.w << "x" << got.h;
+      EXPECT_EQ(PresentAndCheck(f, fullAfter[step] ? full : window), "");
+    }
+    EXPECT_TRUE(FullScreenOpt) << "F4 leaves the start's choice";
+  }
+  k5::SetTextRenderer(nullptr);
+  ResetGlobals();
 }
 
 }  // namespace
