@@ -143,7 +143,7 @@ class PrivateXServer {
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -160,7 +160,8 @@ class PrivateXServer {
       return false;
     }
     // The server writes its display number once it is ready (end of file
-    // when it gave up).
+    // when it gave up). It is kept up between clients (-noreset): a
+    // connection made while it resets after the last one would fail.
     std::string number;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
@@ -202,23 +203,25 @@ class FullScreenOnX : public ::testing::Test {
     else setenv("DISPLAY", oldDisplay.c_str(), 1);
   }
 
-  bool Open(const char* renderDriver) {
+  // Opens the SDL platform on the server; the reason when it cannot.
+  std::string Open(const char* renderDriver) {
     platform.reset();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver);
     std::string error;
     platform = plat::sdl::CreateSdlPlatform(&error);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
-    if (!platform) return false;
+    if (!platform) return "no display: " + error;
     display = static_cast<plat::sdl::SdlDisplay*>(platform->display.get());
     display->SetPacing(false);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(display->Window(), &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    if (!SDL_GetWindowWMInfo(display->Window(), &info) || info.subsystem != SDL_SYSWM_X11) return std::string("not on X: ") + SDL_GetCurrentVideoDriver();
     windowId = std::to_string(info.info.x11.window);
     SDL_GetDisplayBounds(0, &bounds);
     SDL_DisplayMode mode;
-    deep = SDL_GetDesktopDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) >= 24;
-    return true;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_BITSPERPIXEL(mode.format) < 24)
+      return "the screen has fewer than 24 bits a pixel";
+    return "";
   }
 
   // The window's place and size as the X server has them.
@@ -288,12 +291,18 @@ class FullScreenOnX : public ::testing::Test {
     expect(right - 1, dest.y + dest.h / 2, f.Rgb(f.w - 1, f.h / 2), "right edge");
     return bad;
   }
-  // Presents the frame as a new one and reads the screen until it shows it
-  // (the grab is another client of the server: a few rounds at most).
-  std::string PresentAndCheck(const MarkedFrame& f, const SDL_Rect& dest) {
+  // Presents the frame as a new one (or, with present false, leaves showing
+  // it to the display's own handling of window events) and reads the screen
+  // until it shows it at dest: the grab is another client of the server, so
+  // a few rounds at most.
+  std::string ShownAt(const MarkedFrame& f, const SDL_Rect& dest, bool present = true) {
     std::string bad = "no screen grab";
     for (int round = 0; round < 5 && !bad.empty(); ++round) {
-      if (display->IsFullScreen()) {
+      if (!present) {
+        plat::WindowEvent e;
+        while (platform->window->PollEvent(e)) {
+        }
+      } else if (display->IsFullScreen()) {
         display->BltFrame(DisplaySurface::Primary, f.image);
       } else {
         display->BltFrame(DisplaySurface::BackBuffer, f.image);
@@ -301,9 +310,24 @@ class FullScreenOnX : public ::testing::Test {
       }
       SDL_GetGlobalMouseState(nullptr, nullptr);  // a round trip: the picture is on the server
       std::vector<uint32_t> screen;
-      if (Grab(screen)) bad = Check(screen, f, dest, display->IsFullScreen());
+      if (Grab(screen)) bad = Check(screen, f, dest, display->IsFullScreen() || !present);
     }
     return bad;
+  }
+  // The frame pixel a click at window point (x, y) arrives at.
+  std::pair<int32_t, int32_t> ClickAt(int x, int y) {
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = SDL_GetWindowID(display->Window());
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = x;
+    click.button.y = y;
+    SDL_PushEvent(&click);
+    std::pair<int32_t, int32_t> at{-9999, -9999};
+    plat::WindowEvent e;
+    while (platform->window->PollEvent(e))
+      if (e.type == plat::WindowEvent::MouseDown) at = {e.x, e.y};
+    return at;
   }
 
   PrivateXServer server;
@@ -312,7 +336,6 @@ class FullScreenOnX : public ::testing::Test {
   plat::sdl::SdlDisplay* display = nullptr;
   std::string windowId;  // the X window
   SDL_Rect bounds{};
-  bool deep = false;
 };
 
 // F4 from a window of the frame's size, and the launcher's start from its
@@ -330,8 +353,9 @@ TEST_F(FullScreenOnX, TheWholeFrameShowsLetterboxedOnTheDisplayAndTheWindowComes
   for (const char* driver : {"software", "opengl"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(driver) + ", " + c.what);
-      if (!Open(driver)) GTEST_SKIP() << "no display";
-      if (!deep) GTEST_SKIP() << "the screen has fewer than 24 bits a pixel";
+      const std::string why = Open(driver);
+      if (!why.empty() && &c == cases && driver[0] == 's') GTEST_SKIP() << why;
+      ASSERT_EQ(why, "");
       ASSERT_TRUE(display->ChangeWindowMode(c.fromW, c.fromH));
       MarkedFrame f(c.frameW, c.frameH);
 
@@ -343,13 +367,13 @@ TEST_F(FullScreenOnX, TheWholeFrameShowsLetterboxedOnTheDisplayAndTheWindowComes
           << bounds.h;
       const int s = std::min(bounds.w / c.frameW, bounds.h / c.frameH);
       SDL_Rect dest{(bounds.w - c.frameW * s) / 2, (bounds.h - c.frameH * s) / 2, c.frameW * s, c.frameH * s};
-      EXPECT_EQ(PresentAndCheck(f, dest), "");
+      EXPECT_EQ(ShownAt(f, dest), "");
 
       ASSERT_TRUE(display->ChangeWindowMode(c.frameW, c.frameH));
       SDL_Rect window{(bounds.w - c.frameW) / 2, (bounds.h - c.frameH) / 2, c.frameW, c.frameH};
       EXPECT_TRUE(WaitForGeometry(window, got))
           << "window at " << got.x << "," << got.y << " " << got.w << "x" << got.h;
-      EXPECT_EQ(PresentAndCheck(f, window), "");
+      EXPECT_EQ(ShownAt(f, window), "");
     }
   }
 }
@@ -358,8 +382,7 @@ TEST_F(FullScreenOnX, TheWholeFrameShowsLetterboxedOnTheDisplayAndTheWindowComes
 // box ticked (the defaults: double size, full screen), then F4 twice.
 TEST_F(FullScreenOnX, TheLauncherStartsInFullScreenAndF4SwitchesBothWays) {
   ResetGlobals();
-  if (!Open("software")) GTEST_SKIP() << "no display";
-  if (!deep) GTEST_SKIP() << "the screen has fewer than 24 bits a pixel";
+  if (std::string why = Open("software"); !why.empty()) GTEST_SKIP() << why;
   testing_support::TempDir dir;
   dir.MakeDir("text");
   dir.MakeDir("other");
@@ -390,12 +413,45 @@ TEST_F(FullScreenOnX, TheLauncherStartsInFullScreenAndF4SwitchesBothWays) {
       EXPECT_EQ(display->IsFullScreen(), fullAfter[step]);
       EXPECT_TRUE(WaitForGeometry(fullAfter[step] ? bounds : window, got))
           << got.x << "," << got.y << " " << got.w << "x" << got.h;
-      EXPECT_EQ(PresentAndCheck(f, fullAfter[step] ? full : window), "");
+      EXPECT_EQ(ShownAt(f, fullAfter[step] ? full : window), "");
+      if (step == 0) {
+        // Mouse positions in frame pixels, through the bars and the scale.
+        EXPECT_EQ(ClickAt(201, 133), (std::pair<int32_t, int32_t>{100, 50}));
+        EXPECT_EQ(ClickAt(10, 10), (std::pair<int32_t, int32_t>{5, -11}));
+      }
     }
     EXPECT_TRUE(FullScreenOpt) << "F4 leaves the start's choice";
   }
   k5::SetTextRenderer(nullptr);
   ResetGlobals();
+}
+
+// A window resized from outside (no window manager: the X window simply
+// takes the size) shows the frame scaled to the new size at once, before
+// any new frame comes.
+TEST_F(FullScreenOnX, AWindowResizedFromOutsideShowsTheFrameAtItsNewSize) {
+  if (std::string why = Open("software"); !why.empty()) GTEST_SKIP() << why;
+  std::string out;
+  if (!RunProgram({"xdotool", "version"}, &out)) GTEST_SKIP() << "xdotool missing";
+  ASSERT_TRUE(display->ChangeWindowMode(320, 240));
+  MarkedFrame f(320, 240);
+  SDL_Rect got{};
+  ASSERT_TRUE(WaitForGeometry(SDL_Rect{480, 392, 320, 240}, got));
+  ASSERT_EQ(ShownAt(f, SDL_Rect{480, 392, 320, 240}), "");
+  ASSERT_TRUE(RunProgram({"xdotool", "windowsize", windowId, "700", "500"}, &out));
+  ASSERT_TRUE(WaitForGeometry(SDL_Rect{480, 392, 700, 500}, got));
+  int w = 0, h = 0;
+  for (int round = 0; round < 100 && (w != 700 || h != 500); ++round) {
+    plat::WindowEvent e;
+    while (platform->window->PollEvent(e)) {
+    }
+    SDL_GetWindowSize(display->Window(), &w, &h);
+    if (w != 700 || h != 500) platform->window->WaitEvent(10);
+  }
+  ASSERT_EQ(w, 700);
+  ASSERT_EQ(h, 500);
+  EXPECT_EQ(ShownAt(f, SDL_Rect{480 + 30, 392 + 10, 640, 480}, false), "");
+  EXPECT_EQ(ClickAt(30 + 2 * 100, 10 + 2 * 50 + 1), (std::pair<int32_t, int32_t>{100, 50}));
 }
 
 }  // namespace
