@@ -187,13 +187,13 @@ class PrivateXServer {
 class FullScreenOnX : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string out;
-    if (!RunProgram({"xwininfo", "-version"}, &out) || !RunProgram({"import", "-version"}, &out))
-      GTEST_SKIP() << "xwininfo or import missing";
     // Larger than any mode, of another shape: full screen has bars.
     if (!server.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb";
     if (const char* d = std::getenv("DISPLAY")) oldDisplay = d;
     setenv("DISPLAY", server.Display().c_str(), 1);
+    std::string out;
+    if (!RunProgram({"xdotool", "version"}, &out) || !RunProgram({"import", "-version"}, &out))
+      GTEST_SKIP() << "xdotool or import missing";
     sdl_test::PrepareSdl();
   }
   void TearDown() override {
@@ -215,7 +215,8 @@ class FullScreenOnX : public ::testing::Test {
     display->SetPacing(false);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(display->Window(), &info) || info.subsystem != SDL_SYSWM_X11) return std::string("not on X: ") + SDL_GetCurrentVideoDriver();
+    if (!SDL_GetWindowWMInfo(display->Window(), &info) || info.subsystem != SDL_SYSWM_X11)
+      return std::string("not on X: ") + SDL_GetCurrentVideoDriver();
     windowId = std::to_string(info.info.x11.window);
     SDL_GetDisplayBounds(0, &bounds);
     SDL_DisplayMode mode;
@@ -227,13 +228,12 @@ class FullScreenOnX : public ::testing::Test {
   // The window's place and size as the X server has them.
   bool Geometry(SDL_Rect& g) {
     std::string out;
-    if (!RunProgram({"xwininfo", "-id", windowId}, &out)) return false;
+    if (!RunProgram({"xdotool", "getwindowgeometry", "--shell", windowId}, &out)) return false;
     auto field = [&](const char* name, int& v) {
-      size_t at = out.find(name);
-      return at != std::string::npos && std::sscanf(out.c_str() + at + std::strlen(name), "%d", &v) == 1;
+      size_t at = out.find(std::string("\n") + name + "=");
+      return at != std::string::npos && std::sscanf(out.c_str() + at + std::strlen(name) + 2, "%d", &v) == 1;
     };
-    return field("Absolute upper-left X:", g.x) && field("Absolute upper-left Y:", g.y) && field("Width:", g.w) &&
-           field("Height:", g.h);
+    return field("X", g.x) && field("Y", g.y) && field("WIDTH", g.w) && field("HEIGHT", g.h);
   }
   // Handles the window's events until the X server has it at want (a bounded
   // number of rounds, each waiting for events a little).
@@ -432,7 +432,6 @@ TEST_F(FullScreenOnX, TheLauncherStartsInFullScreenAndF4SwitchesBothWays) {
 TEST_F(FullScreenOnX, AWindowResizedFromOutsideShowsTheFrameAtItsNewSize) {
   if (std::string why = Open("software"); !why.empty()) GTEST_SKIP() << why;
   std::string out;
-  if (!RunProgram({"xdotool", "version"}, &out)) GTEST_SKIP() << "xdotool missing";
   ASSERT_TRUE(display->ChangeWindowMode(320, 240));
   MarkedFrame f(320, 240);
   SDL_Rect got{};
