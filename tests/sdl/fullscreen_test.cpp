@@ -255,7 +255,8 @@ class FullScreenOnX : public ::testing::Test {
     std::vector<uint8_t> b = plat::ReadWholeFile(file);
     if (b.size() != size_t(bounds.w) * size_t(bounds.h) * 3) return false;
     px.resize(b.size() / 3);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(b[3 * i]) << 16 | uint32_t(b[3 * i + 1]) << 8 | b[3 * i + 2];
+    for (size_t i = 0; i < px.size(); ++i)
+      px[i] = uint32_t(b[3 * i]) << 16 | uint32_t(b[3 * i + 1]) << 8 | b[3 * i + 2];
     return true;
   }
   // Mismatches between the screen and the frame drawn at dest (scale s): every
@@ -350,11 +351,13 @@ TEST_F(FullScreenOnX, TheWholeFrameShowsLetterboxedOnTheDisplayAndTheWindowComes
       {"launcher start at double size", 268, 160, 640, 480},
       {"F4 at single size", 320, 240, 320, 240},
   };
+  bool first = true;
   for (const char* driver : {"software", "opengl"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(driver) + ", " + c.what);
       const std::string why = Open(driver);
-      if (!why.empty() && &c == cases && driver[0] == 's') GTEST_SKIP() << why;
+      if (!why.empty() && first) GTEST_SKIP() << why;
+      first = false;
       ASSERT_EQ(why, "");
       ASSERT_TRUE(display->ChangeWindowMode(c.fromW, c.fromH));
       MarkedFrame f(c.frameW, c.frameH);
@@ -381,7 +384,13 @@ TEST_F(FullScreenOnX, TheWholeFrameShowsLetterboxedOnTheDisplayAndTheWindowComes
 // The real road: the launcher's window, its start button with the full-screen
 // box ticked (the defaults: double size, full screen), then F4 twice.
 TEST_F(FullScreenOnX, TheLauncherStartsInFullScreenAndF4SwitchesBothWays) {
-  ResetGlobals();
+  struct Globals {
+    Globals() { ResetGlobals(); }
+    ~Globals() {
+      k5::SetTextRenderer(nullptr);
+      ResetGlobals();
+    }
+  } globals;
   if (std::string why = Open("software"); !why.empty()) GTEST_SKIP() << why;
   testing_support::TempDir dir;
   dir.MakeDir("text");
@@ -422,8 +431,6 @@ TEST_F(FullScreenOnX, TheLauncherStartsInFullScreenAndF4SwitchesBothWays) {
     }
     EXPECT_TRUE(FullScreenOpt) << "F4 leaves the start's choice";
   }
-  k5::SetTextRenderer(nullptr);
-  ResetGlobals();
 }
 
 // A window resized from outside (no window manager: the X window simply
