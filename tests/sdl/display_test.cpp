@@ -125,9 +125,8 @@ TEST_F(SdlDisplayTest, WindowedFramesAtScaleOneAndTwoShowTheirOwnColourTable) {
 }
 
 TEST_F(SdlDisplayTest, FullScreenShowsEachFrameInItsColoursLetterboxedAndFadesWithoutNewFrames) {
-  // Without a window manager (a bare virtual server) nobody resizes the X
-  // window for full screen, so only the renderer's own output is meaningful:
-  // the software renderer keeps it in memory.
+  // The software renderer keeps its output in memory: what is read back is
+  // what was drawn, whatever the X server has shown yet.
   Open("software");
   if (!platform) return;
   ASSERT_TRUE(display->ChangeFullScreenMode(320, 240, 8));
