@@ -111,6 +111,9 @@ TMainForm::~TMainForm() {
 
 void TMainForm::LoadOptions() {
   plat::IniFile ini(ExePath + kOptionsFile);
+  // Read first here: the damage is told once (the next save writes the file clean).
+  if (ini.NulBytes() > 0)
+    WriteLog(L("ERR:") + kOptionsFile + L("のNULバイト") + std::to_string(ini.NulBytes()) + L("個を取り除いて読みました"));
   controls_.chDoEnlarge = ini.ReadBool("system", "doEnlarge", true);
   controls_.chDoAlpha = ini.ReadBool("system", "doAlpha", true);
   controls_.chPlaySound = ini.ReadBool("system", "doPlaySound", true);
