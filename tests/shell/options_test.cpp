@@ -162,4 +162,31 @@ TEST_F(OptionsTest, NulBytesDropNoLineOnLoadAndSave) {
   }
 }
 
+// Options that cannot be saved at the end of the run: the log names the file
+// and the system's cause, and the old file is kept as it was.
+TEST_F(OptionsTest, FailedSaveIsLoggedWithItsCauseAndKeepsTheOldFile) {
+  using testing_support::WriteFailure;
+  const std::string old = "[system]\r\ndoAlpha=0\r\n[KeyAssign]\r\nPunch=65\r\n";
+  for (const WriteFailure& w : testing_support::WriteFailures()) {
+    SCOPED_TRACE(w.name);
+    ResetGlobals();
+    std::remove((dir / "keycfg.ini").c_str());
+    if (w.keepsOldFile) dir.Write("keycfg.ini", old);
+    dir.Write("RIMLOG.txt", "");
+    {
+      auto f = NewForm();
+      if (!ArmWriteFailure(w, dir.path(), "keycfg.ini")) {
+        std::printf("skipped: %s cannot be made here\n", w.name);
+        continue;
+      }
+    }
+    DisarmWriteFailure(w, dir.path(), "keycfg.ini");
+    const std::string log = dir.Read("RIMLOG.txt");
+    EXPECT_EQ(testing_support::ErrLinesWith(log, {"keycfg.ini\"", w.cause}), 1u) << log;
+    if (w.keepsOldFile) {
+      EXPECT_EQ(dir.Read("keycfg.ini"), old);
+    }
+  }
+}
+
 }  // namespace
