@@ -13,6 +13,7 @@
 #include "engine/IntStack.h"
 #include "engine/GameMode.h"
 #include "engine/Globals.h"
+#include "engine/PlayerNotices.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
@@ -149,8 +150,11 @@ void TTATPlayer::WriteReplay() {
   try {
     WriteReplayFile(path, Header, written);
   } catch (const plat::Exception& e) {
-    // Teardown goes on; no partial file is left (the writer renames a whole file into place).
+    // Teardown goes on; no partial file is left (the writer renames a whole
+    // file into place). The log names the file and the cause; the player is
+    // told on the next screen that shows it (the ranking or the title).
     WriteLog(std::string("ERR:") + e.what());
+    TellPlayer(Cp932(kReplayNotSavedText));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ScoreFile.h"
 #include "engine/StaleTemps.h"
 #include "engine/GameMode.h"
+#include "engine/PlayerNotices.h"
 #include "engine/Globals.h"
 #include "gfx/EngineInterface.h"
 #include "gfx/Utils.h"
@@ -112,6 +113,9 @@ TMainForm::~TMainForm() {
 
 void TMainForm::LoadOptions() {
   plat::IniFile ini(ExePath + kOptionsFile);
+  // Read first here: the damage is told once (the next save writes the file clean).
+  if (ini.NulBytes() > 0)
+    WriteLog(L("ERR:") + kOptionsFile + L("のNULバイト") + std::to_string(ini.NulBytes()) + L("個を取り除いて読みました"));
   controls_.chDoEnlarge = ini.ReadBool("system", "doEnlarge", true);
   controls_.chDoAlpha = ini.ReadBool("system", "doAlpha", true);
   controls_.chPlaySound = ini.ReadBool("system", "doPlaySound", true);
@@ -411,8 +415,19 @@ void TMainForm::FormKeyDown(int32_t vk, bool alt) {
         // In full screen the frame on screen is the primary surface's.
         plat::DisplaySurface s = GameDD->IsFullScreen() ? plat::DisplaySurface::Primary : plat::DisplaySurface::BackBuffer;
         ShotNo = FirstFreeSnapshot(SaveDir);
-        GameDD->SaveBMP(s, plat::ResolvePath(SaveDir + SnapshotName(ShotNo)));
-        ++ShotNo;
+        const std::string path = SaveDir + SnapshotName(ShotNo);
+        std::string failure;
+        try {
+          if (!GameDD->SaveBMP(s, plat::ResolvePath(path))) failure = "No picture to save in \"" + path + "\"";
+        } catch (const plat::Exception& e) {
+          failure = e.what();
+        }
+        if (failure.empty()) {
+          ++ShotNo;
+        } else {
+          WriteLog("ERR:" + failure);
+          TellPlayer(L(kScreenshotNotSavedText));
+        }
       }
       break;
     default: break;

@@ -2,6 +2,7 @@
 
 #include "engine/Utilities.h"
 #include "engine/Globals.h"
+#include "engine/PlayerNotices.h"
 #include "gfx/Utils.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
@@ -41,7 +42,10 @@ TReplayMode::TReplayMode(bool demo) {
 
 TReplayMode::~TReplayMode() { ClosePlay(); }
 
-void TReplayMode::Run() { Step(); }
+void TReplayMode::Run() {
+  ShowPlayerNotices(*Movers);
+  Step();
+}
 
 int32_t TReplayMode::Step(const std::function<void()>& afterFrame) {
   double speed = 1.0;

@@ -71,11 +71,7 @@ bool RecordingDisplay::SaveBMP(DisplaySurface, const std::string& fileName) {
   img.height = lastFrameHeight;
   img.pitch = lastFrameWidth;
   img.colors = colors.data();
-  try {
-    WriteFileAtomic(fileName, EncodeBmp8(img));
-  } catch (const Exception&) {
-    return false;
-  }
+  WriteFileAtomic(fileName, EncodeBmp8(img));
   return true;
 }
 

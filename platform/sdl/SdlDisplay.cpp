@@ -300,11 +300,7 @@ bool SdlDisplay::SaveBMP(DisplaySurface source, const std::string& fileName) {
     std::memcpy(colors, s.colors, sizeof colors);
   }
   Image8 img{s.indices.data(), width_, height_, width_, colors};
-  try {
-    WriteFileAtomic(fileName, EncodeBmp8(img));
-  } catch (const Exception&) {
-    return false;
-  }
+  WriteFileAtomic(fileName, EncodeBmp8(img));
   return true;
 }
 

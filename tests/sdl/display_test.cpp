@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlDisplay.h"
@@ -270,7 +271,13 @@ TEST_F(SdlDisplayTest, SaveBmpWritesTheShownFrameAsEightBits) {
   uint8_t top = rows[size_t(239) * 320 + 7];  // bottom-up rows
   EXPECT_EQ(top, f.At(7, 0));
   EXPECT_EQ(table[4 * top + 2], f.colors[top].red);
-  EXPECT_FALSE(display->SaveBMP(DisplaySurface::Primary, dir / "missing/x.bmp"));
+  // A file that cannot be written is an error naming the file and the cause.
+  try {
+    display->SaveBMP(DisplaySurface::Primary, dir / "missing/x.bmp");
+    ADD_FAILURE() << "no error for a missing folder";
+  } catch (const plat::EFOpenError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing/x.bmp\". No such file or directory"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(SdlDisplayTest, EventsCarryVirtualKeysAndLogicalMousePixels) {
