@@ -2,11 +2,9 @@
 // spaces and shell characters arrives as one argument.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/sdl/SdlContext.h"
 #include "platform/sdl/SdlShell.h"
+#include "tests/sdl/SdlTestEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -16,12 +14,7 @@ TEST(SdlShell, SpawnPassesEachArgumentAsItStandsAndReportsMissingPrograms) {
   const std::string odd = "help page; rm -rf $HOME `x` 'q'.html";
   dir.Write(odd, "<html></html>");
   ASSERT_TRUE(plat::sdl::SpawnDetached({"cp", dir / odd, dir / "copy.html"}));
-  bool copied = false;
-  for (int i = 0; i < 200 && !copied; ++i) {
-    copied = dir.Read("copy.html") == "<html></html>";
-    if (!copied) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(copied);
+  EXPECT_TRUE(sdl_test::WaitUntil([&] { return dir.Read("copy.html") == "<html></html>"; }));
   EXPECT_FALSE(plat::sdl::SpawnDetached({"sidebrawl-no-such-program"}));
   EXPECT_FALSE(plat::sdl::SpawnDetached({}));
 
