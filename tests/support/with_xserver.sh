@@ -50,7 +50,8 @@ case "$display" in
     ;;
 esac
 
-DISPLAY=":$display" XAUTHORITY="$work/auth" TMPDIR="$work/tmp" "$@" &
+# (No way to the desktop's Wayland compositor either.)
+env -u WAYLAND_DISPLAY DISPLAY=":$display" XAUTHORITY="$work/auth" TMPDIR="$work/tmp" "$@" &
 cpid=$!
 wait "$cpid"
 status=$?
