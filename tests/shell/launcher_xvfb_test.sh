@@ -56,7 +56,9 @@ window_is() {
 click() { xdotool mousemove --window "$W" "$1" "$2" click 1; }
 
 LAUNCHER="二代目 Rimoka"
-SIDEBRAWL_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy "$WORK/sidebrawl" &
+# SDL drops a click that it reads within moments of the window taking the
+# focus, as the click that gave the focus; a slow start would lose the first.
+SIDEBRAWL_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy SDL_MOUSE_FOCUS_CLICKTHROUGH=1 "$WORK/sidebrawl" &
 PID=$!
 wait_for "the launcher window" shown_window
 wait_for "the launcher at its size" window_is "$LAUNCHER" 268 160
@@ -88,7 +90,8 @@ grep -q "^doPlayBGM=0" "$INI" || { echo "BGM box not saved"; cat "$INI"; exit 1;
 grep -q "^doAlpha=1" "$INI" || { echo "translucency box lost"; cat "$INI"; exit 1; }
 grep -q "^Punch=65" "$INI" || { echo "punch key not bound"; cat "$INI"; exit 1; }
 LOG=$(iconv -f CP932 -t UTF-8 "$WORK/RIMLOG.txt")
-echo "$LOG" | grep -q "初期化完了!" || { echo "start sequence missing from the log"; echo "$LOG"; exit 1; }
-echo "$LOG" | grep -q "ゲームを終了します..." || { echo "shut-down missing from the log"; exit 1; }
+# (Read from a string: grep -q leaving a pipe early fails the pipe under pipefail.)
+grep -q "初期化完了!" <<<"$LOG" || { echo "start sequence missing from the log"; echo "$LOG"; exit 1; }
+grep -q "ゲームを終了します..." <<<"$LOG" || { echo "shut-down missing from the log"; exit 1; }
 cp "$INI" "$ART_DIR/keycfg.ini"
 echo "launcher driven: ok"
