@@ -308,9 +308,13 @@ TEST_F(SdlDisplayTest, EventsCarryVirtualKeysAndLogicalMousePixels) {
   // reports logical pixels of the 320x240 picture.
   ASSERT_TRUE(display->ChangeWindowMode(320, 240));
   SDL_SetWindowSize(display->Window(), 640, 480);
-  SDL_Delay(50);
-  while (platform->window->PollEvent(e)) {
-  }
+  ASSERT_TRUE(sdl_test::WaitUntil([&] {
+    while (platform->window->PollEvent(e)) {
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(display->Window()), &w, &h);
+    return w == 640 && h == 480;
+  }));
   SDL_Event click{};
   click.type = SDL_MOUSEBUTTONDOWN;
   click.button.windowID = SDL_GetWindowID(display->Window());

@@ -7,13 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/sdl/SdlContext.h"
 #include "platform/sdl/SdlShell.h"
+#include "tests/sdl/SdlTestEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -22,11 +21,8 @@ using State = plat::IShell::IOpening::State;
 
 // Polls until the program has ended (bounded, so that a fault cannot hang).
 State Ended(plat::IShell::IOpening& o) {
-  State s = o.Poll();
-  for (int i = 0; i < 2000 && s == State::Running; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    s = o.Poll();
-  }
+  State s = State::Running;
+  sdl_test::WaitUntil([&] { return (s = o.Poll()) != State::Running; });
   return s;
 }
 
