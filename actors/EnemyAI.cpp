@@ -216,6 +216,10 @@ void TZako1::FlankPoint(bool closeIn) {
   TargetPoint = TPos3{e.X * 16, 0, e.Y * 16};
   TPos3 t;
   TargetFoot(t);
+  // A wall right beside the enemy cuts the line to the flank point back to
+  // where the enemy already stands, and it would wait there for good beside
+  // a target that stands still: it closes in on the target instead.
+  if (map != nullptr && !(e == TPoint{PixelToCell(p.X), PixelToCell(p.Z)}) && ReachedTarget()) TargetPoint = t;
   if (Distance3(o, t) > 100 || !HasClearLine()) NavMode = nmChase;
 }
 

@@ -180,6 +180,11 @@ class TTATPlayer : public TNormalPlayer {
   void PlayFrame();
   // Sets up playback, or ends the mode (1000 ms fade, -1 pushed).
   void LoadReplay(const std::string& path);
+  // Sets up playback; false (the reason logged, nothing ended) when the file
+  // cannot be played.
+  bool TryLoadReplay(const std::string& path);
+  // A random replay of the save folder, passing over those that cannot be
+  // played; the mode ends as LoadReplay's when none can, or when none is there.
   void PlayRandomReplay();
   void WriteReplay();
   void ClearFrames() { Frames.clear(); }

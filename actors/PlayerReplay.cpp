@@ -13,6 +13,7 @@
 #include "engine/IntStack.h"
 #include "engine/GameMode.h"
 #include "engine/Globals.h"
+#include "engine/PlayerNotices.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
@@ -149,8 +150,11 @@ void TTATPlayer::WriteReplay() {
   try {
     WriteReplayFile(path, Header, written);
   } catch (const plat::Exception& e) {
-    // Teardown goes on; no partial file is left (the writer renames a whole file into place).
+    // Teardown goes on; no partial file is left (the writer renames a whole
+    // file into place). The log names the file and the cause; the player is
+    // told on the next screen that shows it (the ranking or the title).
     WriteLog(std::string("ERR:") + e.what());
+    TellPlayer(Cp932(kReplayNotSavedText));
   }
 }
 
@@ -174,29 +178,24 @@ void TTATPlayer::FailLoad() {
   if (ModeStack != nullptr) ModeStack->Push(gmQuit);
 }
 
-void TTATPlayer::LoadReplay(const std::string& path) {
+bool TTATPlayer::TryLoadReplay(const std::string& path) {
   ShowRanking();
   const std::string file = plat::ResolvePath(path);
-  if (!plat::FileExists(file)) {
-    FailLoad();
-    return;
-  }
+  if (!plat::FileExists(file)) return false;
   ClearFrames();
   TReplayData data;
   try {
     data = ReadReplayFile(file);
   } catch (const plat::Exception& e) {
     WriteLog(std::string("ERR:") + e.what());
-    FailLoad();
-    return;
+    return false;
   }
   Header = data.Header;
   Frames = std::move(data.Frames);
   if (Header.Version != uint32_t(ReplayVersion)) {
     WriteLog(Cp932("ゲームのバージョンと、リプレイのバージョンが違うため、再生できません(") + path + ")");
     ClearFrames();
-    FailLoad();
-    return;
+    return false;
   }
   // Values the writer never produces would overrun the character tables or
   // the animation: the replay is refused.
@@ -206,21 +205,16 @@ void TTATPlayer::LoadReplay(const std::string& path) {
       Header.Level > kGameLevels) {
     WriteLog("ERR:Replay holds values out of range: " + path);
     ClearFrames();
-    FailLoad();
-    return;
+    return false;
   }
   TMAP* map = Map();
-  if (map == nullptr || List == nullptr) {
-    FailLoad();
-    return;
-  }
+  if (map == nullptr || List == nullptr) return false;
   try {
     map->LoadMap(Header.MapName);
   } catch (const plat::Exception& e) {
     WriteLog(std::string("ERR:") + e.what());
     ClearFrames();
-    FailLoad();
-    return;
+    return false;
   }
   FrameIndex = 0;
   Playing = true;
@@ -243,6 +237,11 @@ void TTATPlayer::LoadReplay(const std::string& path) {
   CompleteArea();
   SetTimeLimit(kStageTime);
   if (!map->Block.MusicName.empty()) List->PlayMusic(map->Block.MusicName);
+  return true;
+}
+
+void TTATPlayer::LoadReplay(const std::string& path) {
+  if (!TryLoadReplay(path)) FailLoad();
 }
 
 void TTATPlayer::PlayRandomReplay() {
@@ -253,9 +252,15 @@ void TTATPlayer::PlayRandomReplay() {
     if (ModeStack != nullptr) ModeStack->Push(gmTitle);
     return;
   }
-  const std::string path = SaveDir + names[DemoPick(names.size())];
-  WriteLog("Qel Replay @ " + path);
-  LoadReplay(path);
+  // A replay that cannot be played gives way to the next one at once; each
+  // file is tried once, from a random first.
+  const size_t first = DemoPick(names.size());
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string path = SaveDir + names[(first + k) % names.size()];
+    WriteLog("Qel Replay @ " + path);
+    if (TryLoadReplay(path)) return;
+  }
+  FailLoad();
 }
 
 void TTATPlayer::AttachShowPad(TCustomPlayer* player, bool shown) {

@@ -10,6 +10,7 @@
 #include "engine/MessageWindow.h"
 #include "engine/GameMode.h"
 #include "engine/Globals.h"
+#include "engine/PlayerNotices.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
@@ -75,6 +76,12 @@ void StepAxis(int32_t& fixed, int32_t& cell, int32_t delta, int32_t speed, int32
   cell = fixed / 1000;
 }
 
+// The log line of a high-score file that failed: what failed, then the
+// file and the system's cause as the file layer words them.
+void LogScoreFailure(const char* what, const std::exception& e) {
+  WriteLog(plat::Cp932("ERR:") + kScoreFileName + plat::Cp932(what) + ": " + e.what());
+}
+
 // The table of the file for the views: zeros when it is missing (it is not
 // created) or cannot be read.
 TScoreTable ReadTableForView() {
@@ -82,8 +89,8 @@ TScoreTable ReadTableForView() {
   if (!plat::FileExists(path)) return TScoreTable{};
   try {
     return LoadScoreTable(path);
-  } catch (const std::exception&) {
-    WriteLog(plat::Cp932("ERR:") + kScoreFileName + plat::Cp932("を読み込めません"));
+  } catch (const std::exception& e) {
+    LogScoreFailure("を読み込めません", e);
     return TScoreTable{};
   }
 }
@@ -209,14 +216,19 @@ void TPointManager::MoverFreed(TMover* gone) {
 
 TNameEntry::TNameEntry(TMoverList* list, int32_t score) : TMover(list), Score(score) {
   Layer = 1000000;
+  // The stopped play's message window would lie over the prompt and the name:
+  // from here on (and under the ranking that follows) it is not drawn.
+  if (list != nullptr) list->MessageBoxEnabled = false;
   Image = list != nullptr ? list->GetSurface(kFontsImage) : nullptr;
   System = list != nullptr ? list->GetSurface(kSystemImage) : nullptr;
+  const bool existed = plat::FileExists(ScorePath());
   try {
     Table = LoadScoreTable(ScorePath());
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A table that cannot be read or created does not end the game: the
-    // entry goes on with the default table.
-    WriteLog(plat::Cp932("ERR:") + kScoreFileName + plat::Cp932("を読み込めません"));
+    // entry goes on with the default table (the player is told if the
+    // finished table cannot be written either).
+    LogScoreFailure(existed ? "を読み込めません" : "を作成できません", e);
     Table = DefaultScoreTable();
   }
   GameSpeed = 10;
@@ -283,12 +295,18 @@ void TNameEntry::Finish() {
   Rank = InsertScore(Table, NameBuf, Score);
   try {
     SaveScoreTable(ScorePath(), Table);
-  } catch (const std::exception&) {
-    // The old file is kept; play goes on to the ranking.
-    WriteLog(plat::Cp932("ERR:") + kScoreFileName + plat::Cp932("に書き込めません"));
+  } catch (const std::exception& e) {
+    // The old file is kept; play goes on to the ranking, which tells the player.
+    LogScoreFailure("に書き込めません", e);
+    TellPlayer(plat::Cp932(kScoresNotSavedText));
   }
   Dead = true;
-  if (List != nullptr) List->AddMover(new TRankingView(List, Rank));
+  if (List == nullptr) return;
+  TRankingView* view = new TRankingView(List, Rank);
+  // What was not saved in this play (the scores, the replay of a knock-out,
+  // a screenshot) is shown under the table.
+  view->Notices = TakePlayerNotices();
+  List->AddMover(view);
 }
 
 void TNameEntry::Draw() {
@@ -392,6 +410,14 @@ void TRankingView::DrawTable() {
                 1.0, 0);
     DrawDigits(*this, Image, IntToStrZero(entry.Score, 8), 176, 16, y, lit ? kDigitSetB : kDigitSetA);
   }
+
+  if (Notices.empty() || !DrawEnabled || back == nullptr) return;
+  TK5Canvas* canvas = back->GetCanvas();
+  if (canvas == nullptr) return;
+  canvas->Reset();
+  for (size_t i = 0; i < Notices.size(); ++i)
+    TextOutBordered(canvas, 0, kNoticeTop + kNoticeStep * int32_t(i), Notices[i], plat::Rgb(0, 0, 0),
+                    plat::Rgb(255, 255, 255), 1);
 }
 
 // ======================================================================

@@ -11,6 +11,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/ScoreFile.h"
 #include "engine/World.h"
@@ -122,6 +124,11 @@ class TRankingView : public TMover {
   int32_t Highlight = kScoreEntries;
   TScoreTable Table{};
   TK5GL2DSurface* Glyphs = nullptr;  // "fonts.bmp", not owned
+  // Lines telling what was not saved (CP932), centred under the table from
+  // y kNoticeTop, black with a white border as the name entry's prompt.
+  std::vector<std::string> Notices;
+  static constexpr int32_t kNoticeTop = 156;
+  static constexpr int32_t kNoticeStep = 14;
 
  protected:
   // The view's drawing, shown or not.

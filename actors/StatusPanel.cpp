@@ -195,7 +195,8 @@ void TNext::Move() {
 }
 
 void TNext::Draw() {
-  if (!Visible || (LastUpdate & 1023) < 256 || List == nullptr) return;
+  // Stopped with the play (the score tally has begun): not shown over the tally.
+  if (!Visible || !Active || (LastUpdate & 1023) < 256 || List == nullptr) return;
   TK5GL2DSurface* back = List->BackBuffer.get();
   DrawImageRotated(Image, back, Pos.X + 24, Pos.Z + 32, XYWH(96, 0, 32, 32), TPoint{16, 16}, Angle,
                    MakeDrawFlags(true, false, 0));

@@ -249,8 +249,10 @@ void TLevelUp::Move() {
 void TLevelUp::Draw() {
   if (List == nullptr) return;
   LastUpdate = List->Time;
-  if (WrapSub(List->Time, Born) <= 4000)
-    DrawImage(Image, List->BackBuffer.get(), ScreenX, ScreenY, MakeRect(192, 0, 320, 32), true, false, 1.0, 0);
-  else
+  // A banner stopped with the play (the score tally has begun) is not shown
+  // over the tally; it still ends on time.
+  if (WrapSub(List->Time, Born) > 4000)
     Dead = true;
+  else if (Active)
+    DrawImage(Image, List->BackBuffer.get(), ScreenX, ScreenY, MakeRect(192, 0, 320, 32), true, false, 1.0, 0);
 }

@@ -1,5 +1,6 @@
 #include "engine/ScoreFile.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/Utilities.h"
@@ -67,7 +68,10 @@ TScoreTable LoadScoreTable(const std::string& path) {
   int64_t size = plat::FileSize(path);
   std::vector<uint8_t> d(kScoreFileSize);
   if (size >= kScoreFileSize) size = plat::ReadFileAt(path, 0, d.data(), d.size());
-  if (size < 0) throw plat::EFOpenError("Cannot open file \"" + path + "\"");
+  if (size < 0) {
+    const int err = errno;
+    throw plat::EFOpenError("Cannot open file \"" + path + "\". " + plat::SystemErrorText(err));
+  }
   if (size < kScoreFileSize) {
     WriteLog("ERR:score.dat " + std::to_string(size) + " bytes");
     return DefaultScoreTable();

@@ -27,6 +27,8 @@ TScoreTable DecodeScoreTable(const uint8_t* bytes3072);
 // copied aside to the first free of path + ".bad", ".bad1", ".bad2", ...
 void SaveScoreTable(const std::string& path, const TScoreTable& t);
 // The table of the file; a missing file is created with the default table.
+// Throws plat::EFOpenError naming the file and the system's cause when it
+// cannot be read or created.
 // A longer file is read for its first 3,072 bytes. A shorter one is damaged:
 // one "ERR:" line and the default table; the file is left as it is.
 TScoreTable LoadScoreTable(const std::string& path);

@@ -190,6 +190,14 @@ void TMover::CheckMap(std::array<bool, 3>& canMove) {
   if (Bounce) HitWall();
   if (floorAt(FixedPos.X / 1000, nz)) canMove[2] = true;
   if (floorAt(nx, FixedPos.Z / 1000)) canMove[0] = true;
+  // Past a wall's corner each axis alone is free but the two together would
+  // put the foot inside the wall: slide along the axis of the larger step.
+  if (canMove[0] && canMove[2]) {
+    if (std::llabs(int64_t(VX)) >= std::llabs(int64_t(VZ)))
+      canMove[2] = false;
+    else
+      canMove[0] = false;
+  }
 }
 
 void TMover::MoverFreed(TMover* gone) {

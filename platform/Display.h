@@ -29,7 +29,9 @@ class IDisplay {
   // The per-frame copy: the picture is copied to (0, 0) of the surface, cut to
   // its size. On the primary surface it is shown at once.
   virtual void BltFrame(DisplaySurface target, const Image8& frame) = 0;
-  // Writes the surface as a bitmap file; false on failure.
+  // Writes the surface as a bitmap file (atomically); false when there is no
+  // picture yet. A file that cannot be written throws plat::EFOpenError
+  // naming the file and the system's cause.
   virtual bool SaveBMP(DisplaySurface source, const std::string& fileName) = 0;
   // Surface location option (system memory or not); no effect here but kept.
   virtual void SetSystemMemory(bool on) = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <locale.h>
 #include <time.h>
 
 #include <algorithm>
@@ -361,6 +362,14 @@ int WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
+std::string SystemErrorText(int err) {
+  // The run log is CP932: the C locale's texts are plain ASCII whatever
+  // locale the process runs in.
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+  if (c != locale_t(0)) return ::strerror_l(err, c);
+  return "error " + std::to_string(err);
+}
+
 std::string ResolvePath(std::string_view path) {
   ++gCalls.tests;
   return ResolveImpl(path);
@@ -406,7 +415,10 @@ int64_t FileSize(std::string_view path) {
 std::vector<uint8_t> ReadWholeFile(std::string_view path) {
   std::string p = ResolveImpl(path);
   int fd = CountedOpen(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError("Cannot open file \"" + std::string(path) + "\". " + std::strerror(errno));
+  if (fd < 0) {
+    const int err = errno;
+    throw EFOpenError("Cannot open file \"" + std::string(path) + "\". " + SystemErrorText(err));
+  }
   struct stat st;
   if (CountedFstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -418,9 +430,10 @@ std::vector<uint8_t> ReadWholeFile(std::string_view path) {
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      const int err = errno;
+      if (err == EINTR) continue;
       ::close(fd);
-      throw EFOpenError("Cannot read file \"" + std::string(path) + "\". " + std::strerror(errno));
+      throw EFOpenError("Cannot read file \"" + std::string(path) + "\". " + SystemErrorText(err));
     }
     if (n == 0) break;
     data.insert(data.end(), buf, buf + n);
@@ -457,14 +470,17 @@ void WriteFileAtomic(std::string_view path, const void* data, size_t size) {
   std::string p = ResolveImpl(path);
   std::string tmp = p + ".tmp" + std::to_string(::getpid());
   int fd = CountedOpen(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw EFOpenError("Cannot create file \"" + std::string(path) + "\". " + std::strerror(errno));
+  if (fd < 0) {
+    const int err = errno;
+    throw EFOpenError("Cannot create file \"" + std::string(path) + "\". " + SystemErrorText(err));
+  }
   int err = WriteAll(fd, static_cast<const char*>(data), size);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(tmp.c_str(), p.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(tmp.c_str());
-    throw EFOpenError("Cannot write file \"" + std::string(path) + "\". " + std::strerror(err));
+    throw EFOpenError("Cannot write file \"" + std::string(path) + "\". " + SystemErrorText(err));
   }
 }
 

@@ -26,7 +26,7 @@ int64_t FileSize(std::string_view path);      // -1 when missing
 // Whole file; throws EFOpenError when it cannot be opened or read.
 std::vector<uint8_t> ReadWholeFile(std::string_view path);
 // Reads up to size bytes at offset of a file: the count read, or -1 when the
-// file cannot be opened (never throws).
+// file cannot be opened, errno telling why (never throws).
 int64_t ReadFileAt(std::string_view path, uint64_t offset, void* buffer, size_t size);
 // Appends bytes, creating the file; false on any failure (never throws).
 bool AppendToFile(std::string_view path, std::string_view bytes);
@@ -60,5 +60,9 @@ struct FileCallCounts {
   uint64_t listings = 0;
 };
 FileCallCounts FileCalls();
+
+// The system's text for an errno value, in the C locale (ASCII), as the
+// messages of this module end.
+std::string SystemErrorText(int err);
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Cp932.h"
@@ -60,10 +61,16 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
   try {
     if (FileExists(path_)) {
       std::vector<uint8_t> d = ReadWholeFile(path_);
+      // A NUL byte would end the text there, and the next save would drop
+      // every line after it: NUL bytes are left out, the lines kept.
+      const size_t before = d.size();
+      d.erase(std::remove(d.begin(), d.end(), uint8_t(0)), d.end());
+      nulBytes_ = before - d.size();
       lines_ = SplitLines(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
     }
   } catch (const Exception&) {
     lines_.clear();
+    nulBytes_ = 0;
   }
 }
 

@@ -2,6 +2,7 @@
 // writing a value keeps every other line of the file as it was. Integers are
 // read as the original did: a value that is not a number gives the default.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@ namespace plat {
 class IniFile {
  public:
   // Reads the file when it exists (a missing or unreadable file is empty).
+  // NUL bytes in it are left out; the lines around them are kept.
   explicit IniFile(std::string path);
   const std::string& Path() const { return path_; }
+  // NUL bytes the file held (a damaged file): left out when it was read.
+  size_t NulBytes() const { return nulBytes_; }
 
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
@@ -32,6 +36,7 @@ class IniFile {
   int FindKey(int sectionLine, const std::string& key) const;  // line index or -1
   std::string path_;
   std::vector<std::string> lines_;
+  size_t nulBytes_ = 0;
 };
 
 }  // namespace plat

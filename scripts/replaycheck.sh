@@ -19,6 +19,8 @@ PLAYS=(
   "defeat 3 3 1 4 fight   50000 6000"  # the player's defeat
   "timid  1 3 0 2 passive 30000 5000"  # the easiest difficulty, a player who hardly fights back: defeat
   "level4 1 1 4 1 fight   50000 3000"  # the hardest difficulty
+  "idle   2 0 1 1 idle        0 6000"  # no input in the arena: the thugs strike each other down
+  "idle4  3 0 4 1 idle        0 6000"  # no input, the hardest difficulty: a thug passes a wall's corner
 )
 BUILDS=(default debug clang)
 

@@ -44,7 +44,7 @@ TLauncher::TLauncher(TMainForm& form, plat::Platform& platform)
   keyCfg_.setLauncherEnabled = [this](bool on) { panel_.SetEnabled(on); };
   // A box with no caption of its own.
   keyCfg_.showMessage = [this](const std::string& m) {
-    form_.MessageBox("", m, plat::IShell::Buttons::Ok, plat::IShell::Icon::Information);
+    form_.MessageBox("", m, TLauncherMessageBox::Buttons::Ok);
   };
   keyCfg_.showHelp = [this] { form_.HelpButton(); };
   form_.keyDialogOpen = [this] { return keyCfg_.Visible(); };

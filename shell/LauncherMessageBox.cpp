@@ -1,7 +1,9 @@
 #include "shell/LauncherMessageBox.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "engine/Utilities.h"
 #include "gfx/EngineInterface.h"
 #include "platform/Cp932.h"
 #include "platform/VirtualKeys.h"
@@ -127,17 +129,31 @@ void TLauncherMessageBox::Paint() {
   renderer_->Draw(panel_, width_, height_);
 }
 
+void TLauncherMessageBox::Report(const std::string& caption, const std::string& text, const std::string& answer) {
+  std::string line = caption.empty() ? text : caption + ": " + text;
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  if (!answer.empty()) line += " [" + answer + "]";
+  std::fprintf(stderr, "sidebrawl: %s\n", plat::Cp932ToUtf8(line).c_str());
+  WriteLog(line);
+}
+
 TLauncherMessageBox::Answer TLauncherMessageBox::Show(const std::string& caption, const std::string& text,
-                                                      Buttons buttons, Icon icon) {
+                                                      Buttons buttons, bool reported) {
+  ++count_;
   lastInWindow_ = false;
-  Answer a = platform_.shell ? platform_.shell->MessageBox(caption, text, buttons, icon) : Answer::Unavailable;
-  if (a != Answer::Unavailable) return a;
-  return ShowInWindow(caption, text, buttons);
+  if (platform_.shell && platform_.shell->PrepareBoxWindow()) {
+    Answer a = ShowInWindow(caption.empty() ? untitled : caption, text, buttons);
+    if (lastInWindow_) return a;
+  }
+  const bool yesNo = buttons == Buttons::YesNo;
+  if (!reported) Report(caption, text, yesNo ? plat::Cp932("いいえ") : std::string());
+  return yesNo ? Answer::No : Answer::Ok;
 }
 
 TLauncherMessageBox::Answer TLauncherMessageBox::ShowInWindow(const std::string& caption, const std::string& text,
                                                               Buttons buttons) {
-  lastInWindow_ = true;
+  lastInWindow_ = false;
   const Answer closed = buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
   Build(text, buttons);
   plat::IDisplay* dd = platform_.display.get();
@@ -146,6 +162,7 @@ TLauncherMessageBox::Answer TLauncherMessageBox::ShowInWindow(const std::string&
   const int32_t oldW = dd->Width(), oldH = dd->Height();
   const bool oldFull = dd->IsFullScreen();
   if (!dd->ChangeWindowMode(width_, height_)) return closed;
+  lastInWindow_ = true;
   win->SetCaption(caption);
   win->ShowCursor(true);
   answered_ = false;

@@ -1,7 +1,8 @@
 // TLauncherMessageBox: the message boxes of the launcher, the key dialog and
-// the exception handler. The system's box is asked first; where the system
-// cannot show one, the same box (caption, text, buttons, answer) is drawn in
-// the game's own window with the launcher's renderer and answered there.
+// the exception handler, drawn in the game's own window with the launcher's
+// renderer and the game's font, and answered there. Where that window cannot
+// be seen, the message goes to standard error and the run log instead and the
+// box takes the answer of its close box.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,22 +17,32 @@ class LauncherRenderer;
 
 class TLauncherMessageBox {
  public:
-  using Buttons = plat::IShell::Buttons;
-  using Icon = plat::IShell::Icon;
-  using Answer = plat::IShell::Answer;
+  enum class Buttons { Ok, YesNo };
+  enum class Answer { Ok, Yes, No };
 
   explicit TLauncherMessageBox(plat::Platform& platform);
   ~TLauncherMessageBox();
 
-  // The system's box, or the box in the window when the system has none.
-  Answer Show(const std::string& caption, const std::string& text, Buttons buttons, Icon icon);
+  // The box in the window, or, where it cannot be seen, the message on
+  // standard error and in the run log (unless the caller has reported it
+  // already) with the close box's answer: "no", or OK. An empty caption
+  // shows `untitled`.
+  Answer Show(const std::string& caption, const std::string& text, Buttons buttons, bool reported = false);
+  // A message nobody can see in a box: one line on standard error, one in
+  // the run log, with the answer taken for it (CP932, or empty).
+  static void Report(const std::string& caption, const std::string& text, const std::string& answer);
   // The box in the window: the window shows only the box until it is
   // answered, then gets its size back (a full-screen display stays a window). Enter answers the focused
   // button (the first at the start), Escape or the close box "no" (or OK),
   // Y and N "yes" and "no".
   Answer ShowInWindow(const std::string& caption, const std::string& text, Buttons buttons);
-  // Whether the last box was drawn in the window.
+  // Whether the last box was drawn in the window (false when the window
+  // could not take the box's size: then Show reports it as unseen).
   bool LastInWindow() const { return lastInWindow_; }
+  // Boxes asked for, seen or reported.
+  int Count() const { return count_; }
+
+  std::string untitled;
 
   // Headless runs: a box with no event left is closed as by its close box.
   bool returnWhenIdle = false;
@@ -61,7 +72,8 @@ class TLauncherMessageBox {
   std::unique_ptr<LauncherRenderer> renderer_;
   TPanel panel_;
   int32_t width_ = 0, height_ = 0;
-  Answer answer_ = Answer::Unavailable;
+  Answer answer_ = Answer::Ok;
   bool answered_ = false;
   bool lastInWindow_ = false;
+  int count_ = 0;
 };

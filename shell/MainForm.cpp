@@ -7,6 +7,7 @@
 #include "engine/ScoreFile.h"
 #include "engine/StaleTemps.h"
 #include "engine/GameMode.h"
+#include "engine/PlayerNotices.h"
 #include "engine/Globals.h"
 #include "gfx/EngineInterface.h"
 #include "gfx/Utils.h"
@@ -77,6 +78,7 @@ TMainForm::TMainForm(plat::Platform& platform, std::string exePath, std::vector<
       platform_(platform),
       args_(std::move(args)),
       box_(std::make_unique<TLauncherMessageBox>(platform)) {
+  box_->untitled = ApplicationTitle();
   SetFolders(exePath);
   // Before anything is read or written: what an interrupted run left half-written.
   RemoveStaleTemporaries(kOptionsFile);
@@ -111,6 +113,9 @@ TMainForm::~TMainForm() {
 
 void TMainForm::LoadOptions() {
   plat::IniFile ini(ExePath + kOptionsFile);
+  // Read first here: the damage is told once (the next save writes the file clean).
+  if (ini.NulBytes() > 0)
+    WriteLog(L("ERR:") + kOptionsFile + L("のNULバイト") + std::to_string(ini.NulBytes()) + L("個を取り除いて読みました"));
   controls_.chDoEnlarge = ini.ReadBool("system", "doEnlarge", true);
   controls_.chDoAlpha = ini.ReadBool("system", "doAlpha", true);
   controls_.chPlaySound = ini.ReadBool("system", "doPlaySound", true);
@@ -287,27 +292,60 @@ void TMainForm::CloseButton() {
   Close();
 }
 
-plat::IShell::Answer TMainForm::MessageBox(const std::string& caption, const std::string& text,
-                                           plat::IShell::Buttons buttons, plat::IShell::Icon icon) {
+TLauncherMessageBox::Answer TMainForm::MessageBox(const std::string& caption, const std::string& text,
+                                                  TLauncherMessageBox::Buttons buttons, bool reported) {
   box_->returnWhenIdle = returnWhenIdle;
-  plat::IShell::Answer a = box_->Show(caption.empty() ? ApplicationTitle() : caption, text, buttons, icon);
+  TLauncherMessageBox::Answer a = box_->Show(caption, text, buttons, reported);
   if (box_->LastInWindow() && !Started && launcherPaint) launcherPaint();
   return a;
 }
 
 void TMainForm::ClearScoresButton() {
-  if (MessageBox(L("確認"), L("ハイスコアをクリアしますか？"), plat::IShell::Buttons::YesNo,
-                 plat::IShell::Icon::Information) == plat::IShell::Answer::Yes)
+  if (MessageBox(L("確認"), L("ハイスコアをクリアしますか？"), TLauncherMessageBox::Buttons::YesNo) ==
+      TLauncherMessageBox::Answer::Yes)
     ClearHighScores();
 }
 
+namespace {
+
+std::string HelpPage() { return plat::ResolvePath(ExePath + "help/helpindex.html"); }
+std::string HelpFailedText() { return L("ヘルプページを開けませんでした。") + "\n" + HelpPage(); }
+
+uint32_t NowMs(plat::Platform& p) { return p.clock ? p.clock->NowMs() : plat::TimeGetTime(); }
+
+}  // namespace
+
 void TMainForm::HelpButton() {
   if (!platform_.shell) return;
-  std::string page = plat::ResolvePath(ExePath + "help/helpindex.html");
-  // The user is told when no browser could show the page.
-  if (!platform_.shell->OpenDocument(page))
-    MessageBox("", L("ヘルプページを開けませんでした。") + "\n" + page, plat::IShell::Buttons::Ok,
-               plat::IShell::Icon::Information);
+  std::unique_ptr<plat::IShell::IOpening> opener = platform_.shell->OpenDocument(HelpPage());
+  if (!opener) {
+    MessageBox("", HelpFailedText(), TLauncherMessageBox::Buttons::Ok);
+    return;
+  }
+  openings_.push_back(Opening{std::move(opener), NowMs(platform_), false});
+  PollOpenings();
+}
+
+void TMainForm::PollOpenings() {
+  if (openings_.empty()) return;
+  const uint32_t now = NowMs(platform_);
+  int failed = 0;
+  for (auto it = openings_.begin(); it != openings_.end();) {
+    plat::IShell::IOpening::State s = it->opener->Poll();
+    if (s == plat::IShell::IOpening::State::Running) {
+      if (now - it->started >= helpWaitMs) it->counted = true;
+      ++it;
+      continue;
+    }
+    if (s == plat::IShell::IOpening::State::Failed && !it->counted) ++failed;
+    it = openings_.erase(it);
+  }
+  // The page was asked for from the launcher: once the game runs in the
+  // window, no box takes it over; the message is reported instead.
+  for (int i = 0; i < failed; ++i) {
+    if (Started) TLauncherMessageBox::Report("", HelpFailedText(), "");
+    else MessageBox("", HelpFailedText(), TLauncherMessageBox::Buttons::Ok);
+  }
 }
 
 void TMainForm::AppIdle() {
@@ -346,12 +384,12 @@ void TMainForm::AppException(const std::exception& e) {
     platform_.window->ShowCursor(true);
   }
   WriteLog(TimeOfDayText() + ":" + e.what());
-  // The user is told once, on standard error and in a box; the window is
-  // minimised after the box, which may be drawn in it.
+  // The user is told once, on standard error and in a box where the window
+  // can be seen; the window is minimised after the box, which is drawn in it.
   std::string text = ErrorTextForUser(e);
   std::fprintf(stderr, "sidebrawl: %s\n", plat::Cp932ToUtf8(text).c_str());
   try {
-    MessageBox("", text, plat::IShell::Buttons::Ok, plat::IShell::Icon::Error);
+    MessageBox("", text, TLauncherMessageBox::Buttons::Ok, true);
   } catch (const std::exception&) {
     // No box after all: the message is on standard error and in the log.
   }
@@ -377,8 +415,19 @@ void TMainForm::FormKeyDown(int32_t vk, bool alt) {
         // In full screen the frame on screen is the primary surface's.
         plat::DisplaySurface s = GameDD->IsFullScreen() ? plat::DisplaySurface::Primary : plat::DisplaySurface::BackBuffer;
         ShotNo = FirstFreeSnapshot(SaveDir);
-        GameDD->SaveBMP(s, plat::ResolvePath(SaveDir + SnapshotName(ShotNo)));
-        ++ShotNo;
+        const std::string path = SaveDir + SnapshotName(ShotNo);
+        std::string failure;
+        try {
+          if (!GameDD->SaveBMP(s, plat::ResolvePath(path))) failure = "No picture to save in \"" + path + "\"";
+        } catch (const plat::Exception& e) {
+          failure = e.what();
+        }
+        if (failure.empty()) {
+          ++ShotNo;
+        } else {
+          WriteLog("ERR:" + failure);
+          TellPlayer(L(kScreenshotNotSavedText));
+        }
       }
       break;
     default: break;
@@ -405,6 +454,8 @@ void RunApplication(TMainForm& form) {
         if (!Started && form.launcherEvent) form.launcherEvent(ev);
         if (form.Terminated()) break;
       }
+      if (form.Terminated()) break;
+      form.PollOpenings();
       if (form.Terminated()) break;
       if (!Started && any && form.launcherPaint) form.launcherPaint();
       if (form.IdleInstalled() && CurrentGame && p.window && p.window->IsActive()) {

@@ -10,9 +10,9 @@
 
 #include "engine/IntStack.h"
 #include "platform/Platform.h"
+#include "shell/LauncherMessageBox.h"
 
 class TGameClass;
-class TLauncherMessageBox;
 
 constexpr const char* kOptionsFile = "keycfg.ini";
 
@@ -54,7 +54,15 @@ class TMainForm {
   void StartGame();
   void CloseButton();       // apply options, then close
   void ClearScoresButton(); // confirm, then ClearHighScores
+  // Starts the desktop's opener for the help page; its failure is told in a
+  // box once it has ended with a status other than 0 (PollOpenings).
   void HelpButton();
+  // Polls the started openers (the message loop does, between events). One
+  // still running helpWaitMs after its start counts as opened (a browser may
+  // take its time to come up); it is still reaped when it ends.
+  void PollOpenings();
+  bool OpeningsPending() const { return !openings_.empty(); }
+  uint32_t helpWaitMs = 1500;
 
   // One idle step of the main loop (installed by StartGame).
   void AppIdle();
@@ -62,11 +70,12 @@ class TMainForm {
   void NextMode();
   // An exception that escaped a handler: log, tell the user, close.
   void AppException(const std::exception& e);
-  // A message box: the system's, or drawn in the window when the system has
-  // none (then the launcher is painted again). Texts are CP932; an empty
-  // caption shows the application title.
-  plat::IShell::Answer MessageBox(const std::string& caption, const std::string& text, plat::IShell::Buttons buttons,
-                                  plat::IShell::Icon icon);
+  // A message box in the window (then the launcher is painted again), or on
+  // standard error and in the run log where the window cannot be seen (not
+  // again when `reported`). Texts are CP932; an empty caption shows the
+  // application title.
+  TLauncherMessageBox::Answer MessageBox(const std::string& caption, const std::string& text,
+                                         TLauncherMessageBox::Buttons buttons, bool reported = false);
   TLauncherMessageBox& Box() { return *box_; }
   // The form's key handler (function keys). Keys typed into the open key
   // dialog belong to that dialog and do nothing here.
@@ -97,6 +106,12 @@ class TMainForm {
   std::vector<std::string> args_;
   Controls controls_;
   std::unique_ptr<TLauncherMessageBox> box_;
+  struct Opening {
+    std::unique_ptr<plat::IShell::IOpening> opener;
+    uint32_t started = 0;
+    bool counted = false;  // taken as opened while it still runs
+  };
+  std::vector<Opening> openings_;
   // The codes of the modes to come; ModeStack observes it while the form lives.
   std::unique_ptr<TIntStack> modeStack_;
   bool terminated_ = false;

@@ -2,6 +2,7 @@
 
 #include "engine/Utilities.h"
 #include "engine/Globals.h"
+#include "engine/PlayerNotices.h"
 #include "gfx/Utils.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
@@ -31,6 +32,9 @@ TReplayMode::TReplayMode(bool demo) {
   WriteLog(CharName(Player->CharacterRow) + plat::Cp932("でゲーム開始"));
   if (demo) Player->ShowRanking();
   else Player->HideRanking();
+  // The demo's ranking lies over the play, the play's messages under it: the
+  // message window, drawn after every object, is not drawn in the demo.
+  if (demo) Movers->MessageBoxEnabled = false;
   ReplayClock = 0;
   LastTime = plat::TimeGetTime();
   Movers->LoadPalette("SP05.bmp");
@@ -38,7 +42,10 @@ TReplayMode::TReplayMode(bool demo) {
 
 TReplayMode::~TReplayMode() { ClosePlay(); }
 
-void TReplayMode::Run() { Step(); }
+void TReplayMode::Run() {
+  ShowPlayerNotices(*Movers);
+  Step();
+}
 
 int32_t TReplayMode::Step(const std::function<void()>& afterFrame) {
   double speed = 1.0;

@@ -12,6 +12,7 @@ namespace {
 
 const plat::ColorRef kText = plat::Rgb(255, 255, 255);
 const plat::ColorRef kBorder = plat::Rgb(96, 96, 96);
+const plat::ColorRef kGreyedText = plat::Rgb(160, 160, 160);
 
 std::string Formatted(const char* utf8Format, const std::string& value) {
   std::string f = plat::Cp932(utf8Format);
@@ -43,6 +44,16 @@ void TReplayInfoList::LoadHeader(const std::string& name) {
     Header = TReplayHeader{};
     HeaderReadable = false;
   }
+  Playable = HeaderReadable;
+  if (!Playable) return;
+  // The whole file is read once, as the replay mode will read it: a file cut
+  // short or holding a wrong count shows its details but is not played.
+  try {
+    (void)ReadReplayFile(SaveDir + name);
+  } catch (const plat::Exception& e) {
+    WriteLog("ERR:" + std::string(e.what()));
+    Playable = false;
+  }
 }
 
 std::vector<std::string> TReplayInfoList::DetailLines() const {
@@ -59,6 +70,7 @@ std::vector<std::string> TReplayInfoList::DetailLines() const {
   std::snprintf(secs, sizeof secs, "%.2f", double(Header.EndClock) / 1000.0);
   lines[5] = Formatted("プレイ時間   : %s 秒", HeaderReadable ? std::string(secs) : q);
   lines[6] = Formatted("倒した敵の数 : %s", HeaderReadable ? std::to_string(Header.Kills) : q);
+  if (!Files.empty() && !Playable) lines[1] = plat::Cp932(kUnplayable);
   return lines;
 }
 
@@ -79,9 +91,11 @@ void TReplayInfoList::Update() {
   }
   for (int32_t b = 0; b < 8; ++b) {
     if (keys->ButtonState(b) != ksPressed) continue;
+    // A file that cannot be played stays chosen, marked as such; Escape
+    // leaves without playing.
+    if (b != 7 && !Files.empty() && !Playable) break;
     if (CurrentGame) CurrentGame->Finished = true;
-    // Escape, or a file whose header cannot be read, plays nothing.
-    if (b == 7 || !HeaderReadable) ReplayFileName.clear();
+    if (b == 7) ReplayFileName.clear();
     break;
   }
 }
@@ -97,8 +111,11 @@ void TReplayInfoList::Draw() {
   if (Files.empty()) lines.push_back(plat::Cp932("リプレイデータがありません。"));
   else lines = DetailLines();
   int32_t y = 60;
-  for (const std::string& l : lines) {
-    TextOutBordered(canvas, 60, y, l, kText, kBorder, 0);
+  // The details of a file that cannot be played are greyed out.
+  const plat::ColorRef detail = Files.empty() || Playable ? kText : kGreyedText;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    TextOutBordered(canvas, 60, y, l, i == 1 ? kText : detail, kBorder, 0);
     y += canvas->TextHeight(l.empty() ? " " : l);
   }
   if (!Files.empty()) {

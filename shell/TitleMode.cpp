@@ -5,6 +5,7 @@
 
 #include "engine/Utilities.h"
 #include "engine/Globals.h"
+#include "engine/PlayerNotices.h"
 #include "engine/RandomTable.h"
 #include "platform/Arith.h"
 #include "platform/Files.h"
@@ -177,5 +178,7 @@ void TTitle::Run() {
     Movers->DrawImage(MenuStrip, Fire->Surface.get(), 64 + jitter, 144, MakeRect(0, top, 200, top + kBandHeight),
                       true, false, 1.0, 0);
   }
+  // A file the last play could not save is told at the top of the title.
+  ShowPlayerNotices(*Movers, true);
   Movers->FrameStep(true);
 }

@@ -71,11 +71,7 @@ bool RecordingDisplay::SaveBMP(DisplaySurface, const std::string& fileName) {
   img.height = lastFrameHeight;
   img.pitch = lastFrameWidth;
   img.colors = colors.data();
-  try {
-    WriteFileAtomic(fileName, EncodeBmp8(img));
-  } catch (const Exception&) {
-    return false;
-  }
+  WriteFileAtomic(fileName, EncodeBmp8(img));
   return true;
 }
 
@@ -104,21 +100,23 @@ ISoundChannel* RecordingSound::Channel(int i) {
   return &channels[i];
 }
 
-IShell::Answer ScriptedShell::MessageBox(const std::string& caption, const std::string& text, Buttons buttons,
-                                        Icon icon) {
-  if (!systemBoxes) {
-    ++unavailable;
-    return Answer::Unavailable;
-  }
-  std::string entry = caption + "|" + text;
-  if (buttons == Buttons::YesNo) {
-    questions.push_back(entry);
-    bool yes = !answers.empty() && answers.front();
-    if (!answers.empty()) answers.pop_front();
-    return yes ? Answer::Yes : Answer::No;
-  }
-  (icon == Icon::Error ? errors : messages).push_back(entry);
-  return Answer::Ok;
+namespace {
+
+class ScriptedOpening : public IShell::IOpening {
+ public:
+  explicit ScriptedOpening(const ScriptedShell& shell) : shell_(shell) {}
+  State Poll() override { return shell_.opener; }
+
+ private:
+  const ScriptedShell& shell_;
+};
+
+}  // namespace
+
+std::unique_ptr<IShell::IOpening> ScriptedShell::OpenDocument(const std::string& path) {
+  opened.push_back(path);
+  if (!openerStarts) return nullptr;
+  return std::make_unique<ScriptedOpening>(*this);
 }
 
 bool QueueWindow::PollEvent(WindowEvent& e) {

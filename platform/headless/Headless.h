@@ -110,21 +110,15 @@ class NullTextRenderer : public ITextRenderer {
   std::vector<std::string> drawn;
 };
 
+// Openers report `opener` whenever polled, so a test moves them on.
 class ScriptedShell : public IShell {
  public:
-  // Records "caption|text": yes/no boxes in questions (answered from answers),
-  // error boxes in errors, other boxes in messages. Without system boxes
-  // every box is Unavailable and only counted.
-  Answer MessageBox(const std::string& caption, const std::string& text, Buttons buttons, Icon icon) override;
-  bool OpenDocument(const std::string& path) override {
-    opened.push_back(path);
-    return openSucceeds;
-  }
-  std::deque<bool> answers;  // next answers; "no" when empty
-  std::vector<std::string> questions, errors, messages, opened;
-  bool systemBoxes = true;
-  bool openSucceeds = true;
-  int unavailable = 0;  // boxes refused for want of system boxes
+  bool PrepareBoxWindow() override { return windowSeen; }
+  std::unique_ptr<IOpening> OpenDocument(const std::string& path) override;
+  bool windowSeen = true;  // false: as a video driver that draws nowhere
+  bool openerStarts = true;
+  IOpening::State opener = IOpening::State::Opened;
+  std::vector<std::string> opened;
 };
 
 class QueueWindow : public IWindow {

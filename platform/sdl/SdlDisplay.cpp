@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlDisplay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -135,6 +136,22 @@ void ConvertIndices(const uint8_t* src, int32_t srcPitch, int32_t width, int32_t
   ConvertIndicesScalar(src, srcPitch, width, height, lut, dst, dstPitchPixels);
 }
 
+SDL_Rect FrameRect(int outW, int outH, int frameW, int frameH) {
+  if (outW <= 0 || outH <= 0 || frameW <= 0 || frameH <= 0) return SDL_Rect{0, 0, 0, 0};
+  const int s = std::min(outW / frameW, outH / frameH);
+  int w = frameW * s, h = frameH * s;
+  if (s < 1) {
+    if (int64_t(outW) * frameH <= int64_t(outH) * frameW) {
+      w = outW;
+      h = int(int64_t(frameH) * outW / frameW);
+    } else {
+      h = outH;
+      w = int(int64_t(frameW) * outH / frameH);
+    }
+  }
+  return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
 SdlDisplay::SdlDisplay(SdlContext& ctx) : ctx_(ctx) {
   // Shown only until the first frame is copied in: every frame's colour table
   // then sets all 256 entries (UpdatePalette sets 0..254).
@@ -154,16 +171,26 @@ bool SdlDisplay::SetMode(int32_t width, int32_t height, bool fullScreen) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !ctx_.window || !ctx_.renderer)
     return false;
   if (fullScreen) {
-    SDL_SetWindowSize(ctx_.window, width, height);
+    // Full screen is a request to the window manager. Where none acts on it
+    // (a bare X server) the window keeps its size and place while SDL takes
+    // it for the display's, so it is first given the display's bounds itself,
+    // borderless: it then covers the display whether the request is granted
+    // or not.
+    int index = SDL_GetWindowDisplayIndex(ctx_.window);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+      SDL_SetWindowBordered(ctx_.window, SDL_FALSE);
+      SDL_SetWindowPosition(ctx_.window, bounds.x, bounds.y);
+      SDL_SetWindowSize(ctx_.window, bounds.w, bounds.h);
+    }
     if (SDL_SetWindowFullscreen(ctx_.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       Log(std::string("ERR:full screen refused: ") + SDL_GetError());
+      PlaceWindow(width_ > 0 ? width_ : width, height_ > 0 ? height_ : height);
       return false;
     }
   } else {
     SDL_SetWindowFullscreen(ctx_.window, 0);
-    SDL_SetWindowResizable(ctx_.window, SDL_TRUE);
-    SDL_SetWindowSize(ctx_.window, width, height);
-    SDL_SetWindowPosition(ctx_.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    PlaceWindow(width, height);
   }
   if (!texture_ || width != width_ || height != height_) {
     SDL_Texture* t =
@@ -175,9 +202,6 @@ bool SdlDisplay::SetMode(int32_t width, int32_t height, bool fullScreen) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = t;
   }
-  // Integer scaling, letterboxed, aspect kept; mouse events come in these units.
-  SDL_RenderSetLogicalSize(ctx_.renderer, width, height);
-  SDL_RenderSetIntegerScale(ctx_.renderer, SDL_TRUE);
   // New surfaces for a new size; a switch at the same size (F4) keeps the
   // picture, shown in the new mode's colours at once.
   if (width != width_ || height != height_) {
@@ -202,6 +226,13 @@ bool SdlDisplay::SetMode(int32_t width, int32_t height, bool fullScreen) {
   Render();
   SDL_RenderPresent(ctx_.renderer);
   return true;
+}
+
+void SdlDisplay::PlaceWindow(int32_t width, int32_t height) {
+  SDL_SetWindowBordered(ctx_.window, SDL_TRUE);
+  SDL_SetWindowResizable(ctx_.window, SDL_TRUE);
+  SDL_SetWindowSize(ctx_.window, width, height);
+  SDL_SetWindowPosition(ctx_.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 bool SdlDisplay::ChangeFullScreenMode(int32_t width, int32_t height, int32_t) {
@@ -269,11 +300,7 @@ bool SdlDisplay::SaveBMP(DisplaySurface source, const std::string& fileName) {
     std::memcpy(colors, s.colors, sizeof colors);
   }
   Image8 img{s.indices.data(), width_, height_, width_, colors};
-  try {
-    WriteFileAtomic(fileName, EncodeBmp8(img));
-  } catch (const Exception&) {
-    return false;
-  }
+  WriteFileAtomic(fileName, EncodeBmp8(img));
   return true;
 }
 
@@ -306,11 +333,36 @@ void SdlDisplay::Upload(const uint32_t* pixels) {
   if (texture_ && width_ > 0) SDL_UpdateTexture(texture_, nullptr, pixels, width_ * 4);
 }
 
+SDL_Rect SdlDisplay::Destination(int* outW, int* outH) const {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(ctx_.renderer, &w, &h) != 0) w = h = 0;
+  if (outW) *outW = w;
+  if (outH) *outH = h;
+  return FrameRect(w, h, width_, height_);
+}
+
 void SdlDisplay::Render() {
   if (!texture_) return;
+  // The size the output has now, whatever the last mode switch asked for.
+  const SDL_Rect dest = Destination();
   SDL_SetRenderDrawColor(ctx_.renderer, 0, 0, 0, 255);
   SDL_RenderClear(ctx_.renderer);
-  SDL_RenderCopy(ctx_.renderer, texture_, nullptr, nullptr);
+  if (dest.w > 0 && dest.h > 0) SDL_RenderCopy(ctx_.renderer, texture_, nullptr, &dest);
+}
+
+void SdlDisplay::WindowToFrame(int32_t& x, int32_t& y) const {
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(ctx_.window, &ww, &wh);
+  const SDL_Rect d = Destination(&ow, &oh);
+  if (ww <= 0 || wh <= 0 || d.w <= 0 || d.h <= 0) return;
+  // Window points to output pixels to frame pixels; outside the picture the
+  // values fall outside the frame.
+  auto map = [](int32_t v, int window, int output, int origin, int extent, int frame) {
+    double px = double(v) * output / window;
+    return int32_t(std::floor((px - origin) * frame / extent));
+  };
+  x = map(x, ww, ow, d.x, d.w, width_);
+  y = map(y, wh, oh, d.y, d.h, height_);
 }
 
 void SdlDisplay::Show() {
@@ -351,18 +403,8 @@ bool SdlDisplay::ReadBack(std::vector<uint32_t>& pixels, int& w, int& h) {
   if (!texture_ || !ctx_.renderer) return false;
   Render();
   if (SDL_GetRendererOutputSize(ctx_.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-  // Read in output pixels, whatever the logical size.
-  SDL_Rect vp;
-  SDL_RenderGetViewport(ctx_.renderer, &vp);
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(ctx_.renderer, &sx, &sy);
-  SDL_RenderSetLogicalSize(ctx_.renderer, 0, 0);
-  SDL_RenderSetScale(ctx_.renderer, 1, 1);
-  SDL_RenderSetViewport(ctx_.renderer, nullptr);
   pixels.assign(size_t(w) * size_t(h), 0);
   int rc = SDL_RenderReadPixels(ctx_.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
-  SDL_RenderSetLogicalSize(ctx_.renderer, width_, height_);
-  SDL_RenderSetIntegerScale(ctx_.renderer, SDL_TRUE);
   SDL_RenderPresent(ctx_.renderer);
   return rc == 0;
 }
@@ -419,6 +461,7 @@ bool SdlWindow::Translate(const SDL_Event& ev, WindowEvent& out) {
       out.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::MouseDown : WindowEvent::MouseUp;
       out.x = ev.button.x;
       out.y = ev.button.y;
+      if (ctx_.display) ctx_.display->WindowToFrame(out.x, out.y);
       out.button = ev.button.button == SDL_BUTTON_LEFT ? 1 : ev.button.button == SDL_BUTTON_MIDDLE ? 2
                    : ev.button.button == SDL_BUTTON_RIGHT ? 3 : 0;
       return out.button != 0;
@@ -426,6 +469,7 @@ bool SdlWindow::Translate(const SDL_Event& ev, WindowEvent& out) {
       out.type = WindowEvent::MouseMove;
       out.x = ev.motion.x;
       out.y = ev.motion.y;
+      if (ctx_.display) ctx_.display->WindowToFrame(out.x, out.y);
       return true;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_JOYDEVICEADDED:

@@ -5,7 +5,10 @@
 // display surface (so each mode's pictures show in their own colours) and
 // entries 0..254 from UpdatePalette (fades); a palette update shows the frame
 // again. Windowed, each frame's own colour table converts it as it is copied
-// in, as onto a desktop-format surface.
+// in, as onto a desktop-format surface. Every presentation places the
+// picture by the size the renderer's output has at that moment (whole
+// multiples, centred, black bars), so it follows the window however it got
+// its size; mouse positions are mapped back through the same placement.
 #pragma once
 #include <SDL.h>
 
@@ -33,6 +36,10 @@ void ConvertIndicesScalar(const uint8_t* src, int32_t srcPitch, int32_t width, i
                           const uint32_t lut[256], uint32_t* dst, int32_t dstPitchPixels);
 // Whether ConvertIndices has its vector form on this processor.
 bool ConvertIndicesIsVector();
+// Where a frameW x frameH picture goes in an output of outW x outH pixels:
+// the largest whole multiple of it that fits (shrunk with its aspect kept
+// when not even one does), centred; empty when either size is.
+SDL_Rect FrameRect(int outW, int outH, int frameW, int frameH);
 
 class SdlDisplay : public IDisplay {
  public:
@@ -53,6 +60,8 @@ class SdlDisplay : public IDisplay {
 
   // Shows the primary surface again (window exposed or resized).
   void Reshow();
+  // Window coordinates of the mouse to pixels of the frame as presented.
+  void WindowToFrame(int32_t& x, int32_t& y) const;
   // Draws the primary surface into the renderer without presenting and reads
   // the window's pixels back (0xAARRGGBB, w x h of the output). For tests.
   bool ReadBack(std::vector<uint32_t>& pixels, int& w, int& h);
@@ -72,12 +81,17 @@ class SdlDisplay : public IDisplay {
     RGBQuad colors[256]{};         // colour table of the last frame copied in
   };
   bool SetMode(int32_t width, int32_t height, bool fullScreen);
+  // A bordered, resizable window of that client size, centred.
+  void PlaceWindow(int32_t width, int32_t height);
   void CopyFrame(Surface& s, const Image8& frame);
   // Puts a picture into the texture: the primary's indices through the
   // display palette (full screen) or its colour table, or ready pixels.
   void UploadPrimary();
   void Upload(const uint32_t* pixels);
   void Show();
+  // Where the frame goes in the renderer's output as it is now (its size
+  // in outW x outH when asked).
+  SDL_Rect Destination(int* outW = nullptr, int* outH = nullptr) const;
   void Render();
   void Pace();
 

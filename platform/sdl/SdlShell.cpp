@@ -1,109 +1,92 @@
 #include "platform/sdl/SdlShell.h"
 
 #include <SDL.h>
-#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 
-#include "platform/Cp932.h"
 #include "platform/Files.h"
+
+extern char** environ;
 
 namespace plat::sdl {
 namespace {
 
-// Unattended runs (tests driving the real window) never block on a dialog.
+// Unattended runs (tests driving the real window) never block on a box.
 bool DialogsDisabled() { return std::getenv("SIDEBRAWL_NO_DIALOGS") != nullptr; }
 
-SDL_Window* Parent(const SdlContext& ctx) { return ctx.shown ? ctx.window : nullptr; }
+class ChildOpening : public IShell::IOpening {
+ public:
+  explicit ChildOpening(pid_t pid) : pid_(pid) {}
+  State Poll() override {
+    if (state_ != State::Running) return state_;
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(pid_, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return state_;
+    // Reaped elsewhere (r < 0): its status is unknown, so nobody is told of a failure.
+    state_ = r < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? State::Opened : State::Failed;
+    return state_;
+  }
+
+ private:
+  pid_t pid_;
+  State state_ = State::Running;
+};
 
 }  // namespace
 
-IShell::Answer SdlShell::MessageBox(const std::string& caption, const std::string& text, Buttons buttons,
-                                   Icon icon) {
-  if (DialogsDisabled()) return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
-  std::string c = Cp932ToUtf8(caption), t = Cp932ToUtf8(text);
-  const SDL_MessageBoxButtonData yesNo[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "いいえ"},
-  };
-  const SDL_MessageBoxButtonData ok[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},
-  };
-  SDL_MessageBoxData data{};
-  data.flags = (icon == Icon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
-               SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  data.window = Parent(ctx_);
-  data.title = c.c_str();
-  data.message = t.c_str();
-  data.numbuttons = buttons == Buttons::YesNo ? 2 : 1;
-  data.buttons = buttons == Buttons::YesNo ? yesNo : ok;
-  int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) return Answer::Unavailable;
-  if (buttons == Buttons::Ok) return Answer::Ok;
-  // Closed without a button (-1): as "no".
-  return pressed == 1 ? Answer::Yes : Answer::No;
+bool DriverHasScreen(const char* driver) {
+  if (!driver) return false;
+  return std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
-bool SpawnDetached(const std::vector<std::string>& args) {
-  if (args.empty()) return false;
+bool SdlShell::PrepareBoxWindow() {
+  if (DialogsDisabled() || !ctx_.window || !DriverHasScreen(SDL_GetCurrentVideoDriver())) return false;
+  // A window not shown yet is shown by the box's display mode.
+  if (SDL_GetWindowFlags(ctx_.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(ctx_.window);
+  return true;
+}
+
+std::unique_ptr<IShell::IOpening> Spawn(const std::vector<std::string>& args) {
+  if (args.empty()) return nullptr;
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  // The grandchild reports a failed exec through a close-on-exec pipe; the
-  // child exits at once so that no zombie is left.
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  pid_t child = fork();
-  if (child < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return false;
-  }
-  if (child == 0) {
-    setsid();
-    pid_t grandchild = fork();
-    if (grandchild == 0) {
-      int devnull = open("/dev/null", O_RDWR);
-      if (devnull >= 0) {
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-      }
-      execvp(argv[0], argv.data());
-      int err = errno;
-      ssize_t w = write(fds[1], &err, sizeof err);
-      (void)w;
-      _exit(127);
-    }
-    _exit(grandchild < 0 ? 1 : 0);
-  }
-  close(fds[1]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  int err = 0;
-  ssize_t n;
-  do {
-    n = read(fds[0], &err, sizeof err);
-  } while (n < 0 && errno == EINTR);
-  close(fds[0]);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+  posix_spawn_file_actions_t files;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_init(&attr);
+  // Its own session: a signal to the game's terminal does not reach the browser.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  int err = posix_spawnp(&pid, argv[0], &files, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&files);
+  if (err != 0) return nullptr;
+  return std::make_unique<ChildOpening>(pid);
 }
 
-bool SdlShell::OpenDocument(const std::string& path) {
-  if (!FileExists(path)) return false;
+std::unique_ptr<IShell::IOpening> SdlShell::OpenDocument(const std::string& path) {
+  if (!FileExists(path)) return nullptr;
   std::string p = path;
   if (p.empty() || p[0] != '/') {
     char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return false;
+    if (!getcwd(cwd, sizeof cwd)) return nullptr;
     p = std::string(cwd) + "/" + p;
   }
   // An absolute path can never be taken for an option.
-  if (SpawnDetached({"xdg-open", p})) return true;
-  return SpawnDetached({"gio", "open", p});
+  if (auto o = Spawn({"xdg-open", p})) return o;
+  return Spawn({"gio", "open", p});
 }
 
 }  // namespace plat::sdl

@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     hp = p.get();
     // Fades wait on the clock: every read moves it on.
     hp->fakeClock->step = 1;
+    // Nobody sees its window: a box is told on standard error and in the log.
+    hp->scriptedShell->windowSeen = false;
     platform = std::move(p);
     start = true;  // nothing to click without a window
     headless = true;

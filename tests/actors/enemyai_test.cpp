@@ -467,3 +467,93 @@ TEST_F(EnemyAI, SpawnLinesNameTheDataExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block of wall like the demo arena's, columns 20..23 and rows 20..22, on
+// open floor; the stand-in player never moves (a player who does not touch
+// the pad).
+class EnemyBesideAWall : public EnemyTest {
+ protected:
+  void SetUp() override {
+    EnemyTest::SetUp();
+    std::array<uint8_t, kMapCellCount> cells{};
+    cells.fill(1);
+    for (int32_t r = 20; r <= 22; ++r)
+      for (int32_t c = 20; c <= 23; ++c) cells[size_t(r * kMapColumns + c)] = 0;
+    SetCells(cells);
+  }
+  TZako1* AddThug(int32_t x, int32_t z) {
+    TZako1* e = AddEnemy<TZako1>(x, 0, z);
+    e->ApplyData(datagen::DemoEnemyData("zako1"));
+    return e;
+  }
+  bool FootOnFloor(const TEnemy& e) const {
+    const TPos3 f = e.Foot();
+    return w->Map->IsFloor(PixelToCell(f.X), PixelToCell(f.Z)) != 0;
+  }
+};
+
+TEST_F(EnemyBesideAWall, PastTheWallsCornerItSlidesAlongAndNeverStepsInside) {
+  AddPlayer(100, 0, 292);  // foot (128, 348)
+  TZako1* e = AddThug(356, 312);
+  // Foot (384.5, 368): just below and right of the wall's corner cell (23, 22),
+  // heading for the player up and to the left, so that the first step crosses
+  // into column 23 and row 22 at once.
+  e->FixedPos.X = 356500;
+  e->Navigate();
+  e->Navigate();
+  ASSERT_TRUE(FootOnFloor(*e));
+  bool past = false;
+  for (int i = 0; i < 1000 && !past; ++i) {
+    Step(16);
+    ASSERT_TRUE(FootOnFloor(*e)) << "frame " << i << ", foot " << e->Foot().X << "," << e->Foot().Z;
+    past = e->Foot().X < 20 * 16;
+  }
+  EXPECT_TRUE(past);  // it walked on under the wall
+}
+
+TEST_F(EnemyBesideAWall, AFlankPointBehindTheWallItStandsByMakesItCloseIn) {
+  // The player's foot (304, 350) is in cell (19, 21), the enemy's (310, 322)
+  // in (19, 20), both beside the wall. An odd object id flanks on the right:
+  // behind the wall, whose line is cut back to a cell the enemy has reached.
+  StubPlayer* p = AddPlayer(276, 0, 294);
+  TZako1* e = AddThug(282, 266);
+  e->ID = 7;
+  for (int i = 0; i < 20; ++i) {
+    e->NavMode = i % 2 == 0 ? nmFlank : nmCloseIn;
+    e->Navigate();
+    EXPECT_EQ(e->TargetPoint, (TPos3{304, 0, 350})) << i;  // the player's foot
+  }
+  // In play: it closes in and attacks within a few seconds.
+  e->NavMode = nmFlank;
+  bool attacked = false;
+  for (int i = 0; i < 600 && !attacked; ++i) {
+    Step(16);
+    attacked = e->InAttack;
+  }
+  EXPECT_TRUE(attacked);
+  (void)p;
+}
+
+TEST_F(EnemyAI, AThugStruckDownByAnotherCreditsThePlayer) {
+  // The collision pass pairs every object with every other and a defeat is
+  // reported to the enemy's target, whoever struck the blow.
+  StubPlayer* p = AddPlayer(400, 0, 100);
+  TZako1* a = AddEnemy<TZako1>(100, 0, 100);
+  TZako1* b = AddEnemy<TZako1>(130, 0, 100);
+  a->ApplyData(datagen::DemoEnemyData("zako1"));
+  b->ApplyData(datagen::DemoEnemyData("zako2"));
+  b->SetHP(1, 1);
+  a->State = 6;  // punching
+  a->Power = a->AP;
+  log.clear();
+  b->Damaged(a, 0);
+  Step(16);
+  EXPECT_TRUE(b->KO);
+  EXPECT_EQ(enemyfx::Joined(log), "N5:0 N1:700 N3:-1");
+  EXPECT_EQ(p->Kills, 1);
+  EXPECT_EQ(p->TotalHits, 0);  // no hit is counted on the player's side
+}
+
+}  // namespace

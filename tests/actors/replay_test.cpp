@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
+#include "engine/PlayerNotices.h"
 #include "engine/RandomTable.h"
 #include "engine/ReplayFile.h"
 #include "platform/Cp932.h"
 #include "tests/actors/PlayerFixture.h"
+#include "tests/support/WriteFailures.h"
 
 using namespace playerfx;
 
@@ -269,6 +272,42 @@ TEST_F(ReplayTest, RandomDemoPick) {
   }
   // Four files, 24 picks: all alike has a chance of 4 in 4^24.
   EXPECT_GT(picks.size(), 1u);
+}
+
+// A replay that cannot be written: the teardown goes on, the log names the
+// file and the system's cause, no file or temporary is left, and a line for
+// the player waits for the next screen that shows it.
+TEST_F(ReplayTest, FailedWriteIsLoggedWithItsCauseAndToldToThePlayer) {
+  using testing_support::WriteFailure;
+  for (const WriteFailure& f : testing_support::WriteFailures()) {
+    SCOPED_TRACE(f.name);
+    TakePlayerNotices();
+    env.dir.Write(kRunLog, "");
+    std::vector<std::string> earlier;
+    ListFiles(earlier, SaveDir, "rec");
+    for (const std::string& name : earlier) std::remove((SaveDir + name).c_str());
+    StartRecording();
+    for (int i = 0; i < 3; ++i) LiveFrame(Keys({kRight}), 16);
+    if (!ArmWriteFailure(f, SaveDir, "RE_000.rec")) {
+      std::printf("skipped: %s cannot be made here\n", f.name);
+      EndWorld();
+      continue;
+    }
+    EndWorld();
+    DisarmWriteFailure(f, SaveDir, "RE_000.rec");
+    const std::string log = env.RunLog();
+    EXPECT_EQ(testing_support::ErrLinesWith(log, {"RE_000.rec\"", f.cause}), 1u) << log;
+    EXPECT_EQ(TakePlayerNotices(), std::vector<std::string>{plat::Cp932(kReplayNotSavedText)});
+    std::vector<std::string> left;
+    ListFiles(left, SaveDir, "*");
+    EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+  }
+  // Written as it should: nothing for the player.
+  StartRecording();
+  LiveFrame(Keys({}), 16);
+  EndWorld();
+  EXPECT_TRUE(env.dir.Exists("save/RE_000.rec"));
+  EXPECT_FALSE(PlayerNoticesWaiting());
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // in a headless world with a fixed frame step and scripted input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "actors/DamageNumbers.h"
 #include "actors/ScoreTally.h"
 #include "engine/GameMode.h"
+#include "engine/PlayerNotices.h"
 #include "platform/Cp932.h"
 #include "tests/engine/WorldFixture.h"
 #include "tests/support/ScopedModeStack.h"
+#include "tests/support/WriteFailures.h"
 
 namespace {
 
@@ -441,6 +446,64 @@ TEST_F(ScoreTest, ClearTimerPushesTheClearCodeWhenFreedAfterItsTrigger) {
   world->Clear();
   EXPECT_FALSE(game.Finished);
   EXPECT_EQ(stack.Count(), 2u);
+}
+
+// A high-score file that cannot be written: the log names the file, what
+// failed and the system's cause; the old file is kept; the ranking after the
+// name entry tells the player. Without a file, its creation failing is said
+// as such (not as a failed read).
+TEST_F(ScoreTest, FailedWriteIsLoggedWithItsCauseKeepsTheOldFileAndIsShownUnderTheRanking) {
+  using testing_support::WriteFailure;
+  const std::string notice = plat::Cp932(kScoresNotSavedText);
+  for (const WriteFailure& f : testing_support::WriteFailures()) {
+    for (bool oldFile : {true, false}) {
+      if (oldFile && !f.keepsOldFile) continue;
+      SCOPED_TRACE(std::string(f.name) + (oldFile ? ", old file" : ", no file"));
+      world->Clear();
+      std::remove((env.dir / "other/score.dat").c_str());
+      env.dir.Write(kRunLog, "");
+      TScoreTable old = DefaultScoreTable();
+      old[0].Score = 123456;
+      if (oldFile) WriteTable(old);
+      const std::string before = ScoreFile();
+      if (!ArmWriteFailure(f, env.dir / "other/", "score.dat")) {
+        std::printf("skipped: %s cannot be made here\n", f.name);
+        continue;
+      }
+      TNameEntry* e = AddEntry(200000);
+      ArmWriteFailure(f, env.dir / "other/", "score.dat");  // the failed creation used up the disk-full link
+      e->Finish();
+      DisarmWriteFailure(f, env.dir / "other/", "score.dat");
+      const std::string log = env.RunLog();
+      using testing_support::ErrLinesWith;
+      EXPECT_EQ(ErrLinesWith(log, {plat::Cp932("score.datを作成できません: "), "score.dat\"", f.cause}),
+                oldFile ? 0u : 1u)
+          << log;
+      EXPECT_EQ(ErrLinesWith(log, {plat::Cp932("を読み込めません")}), 0u) << log;
+      EXPECT_EQ(ErrLinesWith(log, {plat::Cp932("score.datに書き込めません: "), "score.dat\"", f.cause}), 1u) << log;
+      EXPECT_EQ(ScoreFile(), before);
+      TRankingView* view = Find<TRankingView>();
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->Notices, std::vector<std::string>{notice});
+      EXPECT_FALSE(PlayerNoticesWaiting());
+      env.Text().drawn.clear();
+      Step();
+      EXPECT_NE(std::find(env.Text().drawn.begin(), env.Text().drawn.end(), notice), env.Text().drawn.end());
+    }
+  }
+}
+
+// Lines of other files not saved in this play wait for the ranking too; a
+// table written as it should shows no line.
+TEST_F(ScoreTest, RankingShowsWaitingNoticesAndNoneAfterASave) {
+  AddEntry(10)->Finish();
+  ASSERT_NE(Find<TRankingView>(), nullptr);
+  EXPECT_TRUE(Find<TRankingView>()->Notices.empty());
+  world->Clear();
+  TellPlayer(plat::Cp932(kReplayNotSavedText));
+  AddEntry(10)->Finish();
+  ASSERT_NE(Find<TRankingView>(), nullptr);
+  EXPECT_EQ(Find<TRankingView>()->Notices, std::vector<std::string>{plat::Cp932(kReplayNotSavedText)});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/PlayerNotices.h"
 #include "platform/Cp932.h"
 #include "tests/engine/WorldFixture.h"
 
@@ -285,6 +288,41 @@ TEST_F(MessageBoxTest, TextFilesAreLoadedFromTheFolderTested) {
   EXPECT_EQ(box->TypeSound, "po.wav");
   box->SetShown(5);
   EXPECT_EQ(box->Shown, 5);
+}
+
+// Lines for the player about files not saved go into a running window that
+// is shown (the play's), or one the caller asks to show (the title's); they
+// wait while the window is stopped (the tally) or not shown, and a line that
+// is already waiting is not queued twice.
+TEST_F(MessageBoxTest, PlayerNoticesWaitForAShownRunningWindow) {
+  const std::string a = plat::Cp932(kReplayNotSavedText);
+  const std::string b = plat::Cp932(kScreenshotNotSavedText);
+  TakePlayerNotices();
+  EXPECT_FALSE(ShowPlayerNotices(*world));
+  TellPlayer(a);
+  TellPlayer(a);
+  TellPlayer(b);
+  box->Active = false;
+  EXPECT_FALSE(ShowPlayerNotices(*world, true));
+  box->Active = true;
+  world->PanelLayout = false;
+  EXPECT_FALSE(ShowPlayerNotices(*world));
+  EXPECT_FALSE(world->ForceMessageBox);
+  EXPECT_TRUE(PlayerNoticesWaiting());
+  EXPECT_TRUE(ShowPlayerNotices(*world, true));
+  EXPECT_TRUE(world->ForceMessageBox);
+  EXPECT_EQ(box->Lines(), (std::vector<std::string>{a, b}));
+  EXPECT_FALSE(PlayerNoticesWaiting());
+  // Typed as any line of the window (drawn again on each frame that reveals a byte).
+  ASSERT_TRUE(RunUntilIdle(16));
+  std::vector<std::string> typed = text.Lines();
+  typed.erase(std::unique(typed.begin(), typed.end()), typed.end());
+  EXPECT_EQ(typed, (std::vector<std::string>{a, b}));
+  world->PanelLayout = true;
+  world->ForceMessageBox = false;
+  TellPlayer(a);
+  EXPECT_TRUE(ShowPlayerNotices(*world));
+  EXPECT_EQ(box->Lines(), std::vector<std::string>{a});
 }
 
 }  // namespace

@@ -333,4 +333,38 @@ TEST_F(MapCheckTest, WallsBlockTheAxisThatLeavesTheFloorAndTheOtherSlides) {
   EXPECT_EQ(Joined(log), "B:m");
 }
 
+// Open floor in rows 4..6 of columns 0..39 but for the wall cell (10, 5).
+TEST_F(MoverTest, PastAWallsCornerOnlyTheAxisOfTheLargerStepSlides) {
+  std::array<uint8_t, kMapCellCount> cells{};
+  for (int32_t r = 4; r <= 6; ++r)
+    for (int32_t c = 0; c < 40; ++c) cells[size_t(r * kMapColumns + c)] = 1;
+  cells[size_t(5 * kMapColumns + 10)] = 0;
+  world->Map->Build(cells);
+  Probe* m = AddProbe(*world, "m", &log);
+  m->MapCollision = true;
+  struct Case {
+    const char* what;
+    int32_t vx, vz;
+    std::array<bool, 3> can;
+  };
+  // The foot (176.5, 96.5) is in (11, 6), below and right of the wall; each
+  // step alone stays on the floor, both together end in the wall.
+  const Case cases[] = {
+      {"mostly left", -2000, -1000, {true, true, false}},
+      {"mostly up", -1000, -2000, {false, true, true}},
+      {"as much of each", -1000, -1000, {true, true, false}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    m->SetPosition(TPos3{160, 0, 64});
+    m->FixedPos = TPos3{160500, 0, 64500};
+    m->VX = c.vx;
+    m->VZ = c.vz;
+    std::array<bool, 3> can{};
+    m->CheckMap(can);
+    EXPECT_EQ(can, c.can) << c.what;
+    EXPECT_EQ(Joined(log), "B:m") << c.what;
+  }
+}
+
 }  // namespace

@@ -101,3 +101,16 @@ TEST(IniFile, KeepsOtherLinesAndReadsBrokenValuesAsDefaults) {
             "; comment\r\n[System]\r\ndoAlpha=1\r\nmine=keep\r\n[Other]\r\nx=1\r\n\r\n"
             "[KeyAssign]\r\nPunch=97\r\n");
 }
+
+// NUL bytes are left out (and counted); the lines after them stay in the file.
+TEST(IniFile, NulBytesAreLeftOutAndTheLinesAfterThemKept) {
+  TempDir d;
+  d.Write("keycfg.ini", std::string("[system]\r\ndo\0Alpha=0\r\n\0\0[KeyAssign]\r\nPunch=65\r\n", 47));
+  plat::IniFile ini(d / "keycfg.ini");
+  EXPECT_EQ(ini.NulBytes(), 3u);
+  EXPECT_FALSE(ini.ReadBool("system", "doAlpha", true));
+  EXPECT_EQ(ini.ReadInteger("KeyAssign", "Punch", 97), 65);
+  ini.Save();
+  EXPECT_EQ(d.Read("keycfg.ini"), "[system]\r\ndoAlpha=0\r\n[KeyAssign]\r\nPunch=65\r\n");
+  EXPECT_EQ(plat::IniFile(d / "keycfg.ini").NulBytes(), 0u);
+}

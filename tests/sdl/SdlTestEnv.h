@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <functional>
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -21,6 +22,18 @@ inline void PrepareSdl() {
   setenv("SDL_RENDER_DRIVER", "software", 0);
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);  // or SDL probes OpenGL for the window surface
 #endif
+}
+
+// Polls until the state is reached; false when it never was. The bound only
+// ends the wait on a program that is broken: a loaded machine reaches the
+// state later, never the wait's end first.
+inline bool WaitUntil(const std::function<bool()>& reached, Uint32 boundMs = 30000) {
+  const Uint64 end = SDL_GetTicks64() + boundMs;
+  while (!reached()) {
+    if (SDL_GetTicks64() >= end) return false;
+    SDL_Delay(5);
+  }
+  return true;
 }
 
 }  // namespace sdl_test

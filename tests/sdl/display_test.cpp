@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/VirtualKeys.h"
 #include "platform/sdl/SdlDisplay.h"
@@ -125,9 +126,8 @@ TEST_F(SdlDisplayTest, WindowedFramesAtScaleOneAndTwoShowTheirOwnColourTable) {
 }
 
 TEST_F(SdlDisplayTest, FullScreenShowsEachFrameInItsColoursLetterboxedAndFadesWithoutNewFrames) {
-  // Without a window manager (a bare virtual server) nobody resizes the X
-  // window for full screen, so only the renderer's own output is meaningful:
-  // the software renderer keeps it in memory.
+  // The software renderer keeps its output in memory: what is read back is
+  // what was drawn, whatever the X server has shown yet.
   Open("software");
   if (!platform) return;
   ASSERT_TRUE(display->ChangeFullScreenMode(320, 240, 8));
@@ -271,7 +271,13 @@ TEST_F(SdlDisplayTest, SaveBmpWritesTheShownFrameAsEightBits) {
   uint8_t top = rows[size_t(239) * 320 + 7];  // bottom-up rows
   EXPECT_EQ(top, f.At(7, 0));
   EXPECT_EQ(table[4 * top + 2], f.colors[top].red);
-  EXPECT_FALSE(display->SaveBMP(DisplaySurface::Primary, dir / "missing/x.bmp"));
+  // A file that cannot be written is an error naming the file and the cause.
+  try {
+    display->SaveBMP(DisplaySurface::Primary, dir / "missing/x.bmp");
+    ADD_FAILURE() << "no error for a missing folder";
+  } catch (const plat::EFOpenError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing/x.bmp\". No such file or directory"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(SdlDisplayTest, EventsCarryVirtualKeysAndLogicalMousePixels) {
@@ -302,9 +308,13 @@ TEST_F(SdlDisplayTest, EventsCarryVirtualKeysAndLogicalMousePixels) {
   // reports logical pixels of the 320x240 picture.
   ASSERT_TRUE(display->ChangeWindowMode(320, 240));
   SDL_SetWindowSize(display->Window(), 640, 480);
-  SDL_Delay(50);
-  while (platform->window->PollEvent(e)) {
-  }
+  ASSERT_TRUE(sdl_test::WaitUntil([&] {
+    while (platform->window->PollEvent(e)) {
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(display->Window()), &w, &h);
+    return w == 640 && h == 480;
+  }));
   SDL_Event click{};
   click.type = SDL_MOUSEBUTTONDOWN;
   click.button.windowID = SDL_GetWindowID(display->Window());

@@ -64,25 +64,19 @@ class SdlInputTest : public ::testing::Test {
     km.Update(input->States(), t);
     t += 16;
   }
-  // Takes the input focus (other test programs on the same server may hold it).
+  // Takes the input focus: the window is alone on its server, but refuses
+  // the focus until it is mapped, so it is asked again until it has it.
   bool Focus() {
-    for (int i = 0; i < 100 && !platform->window->IsActive(); ++i) {
-      // Asked again now and then: a window not yet mapped refuses it.
-      if (i % 10 == 0) {
+    int polls = 0;
+    return sdl_test::WaitUntil([&] {
+      Pump();
+      if (platform->window->IsActive()) return true;
+      if (polls++ % 20 == 0) {
         SDL_RaiseWindow(window);
         SDL_SetWindowInputFocus(window);
-        if (i > 0) {
-          // Through the X server as well, by a caption of this process alone.
-          std::string title = "sidebrawl input test " + std::to_string(getpid());
-          SDL_SetWindowTitle(window, title.c_str());
-          Pump();
-          Xdotool({"search", "--name", title, "windowfocus"});
-        }
       }
-      Pump();
-      SDL_Delay(10);
-    }
-    return platform->window->IsActive();
+      return false;
+    });
   }
   std::unique_ptr<Platform> platform;
   SdlInput* input = nullptr;
@@ -100,14 +94,14 @@ TEST_F(SdlInputTest, AKeyTappedBetweenTwoPollsIsHeldAtTheNextAndReleasedAtTheOne
     // Press and release with no delay between them.
     if (!Xdotool({"key", "--delay", "0", "y"})) GTEST_SKIP() << "xdotool cannot send keys";
     bool down = false, up = false;
-    for (int i = 0; i < 200 && !(down && up); ++i) {
+    sdl_test::WaitUntil([&] {
       Pump([&](const WindowEvent& e) {
         if (e.vk != 'Y') return;
         if (e.type == WindowEvent::KeyDown) down = true;
         if (e.type == WindowEvent::KeyUp && down) up = true;
       });
-      if (!(down && up)) SDL_Delay(5);
-    }
+      return down && up;
+    });
     if (!(down && up) || !platform->window->IsActive()) continue;
     // Both events are in: the key is up again before the poll.
     ASSERT_FALSE(SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_Y]);

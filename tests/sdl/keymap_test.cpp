@@ -154,37 +154,29 @@ TEST(SdlInput, RealKeysThroughTheKeyTableOnlyWhileFocused) {
     while (platform->window->PollEvent(e)) {
     }
   };
-  // Other test programs may open windows on the same server and take the
-  // focus: try a few times, each time taking it back first.
-  bool focused = false, seen = false;
-  for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
-    SDL_SetWindowInputFocus(window);
-    for (int i = 0; i < 50 && !platform->window->IsActive(); ++i) {
-      pump();
-      SDL_Delay(10);
-    }
-    if (!platform->window->IsActive()) continue;
-    focused = true;
-    if (!Xdotool({"keydown", "KP_8", "g"})) GTEST_SKIP() << "xdotool cannot send keys";
-    for (int i = 0; i < 50 && !seen && platform->window->IsActive(); ++i) {
-      pump();
-      input->Update();
-      seen = StateOn(input->States(), isUp) && StateOn(input->States(), IsButton(3));
-      if (!seen) SDL_Delay(10);
-    }
-    Xdotool({"keyup", "KP_8", "g"});
-  }
+  // The window is alone on its server: it takes the focus once mapped.
+  int polls = 0;
+  bool focused = sdl_test::WaitUntil([&] {
+    pump();
+    if (platform->window->IsActive()) return true;
+    if (polls++ % 20 == 0) SDL_SetWindowInputFocus(window);
+    return false;
+  });
   if (!focused) GTEST_SKIP() << "the window never got the focus";
-  EXPECT_TRUE(seen) << "numeric pad 8 (Up, default table) and G (Button3, slot 3)";
-  // Released (or the focus gone): the set empties.
-  bool empty = false;
-  for (int i = 0; i < 100 && !empty; ++i) {
+  if (!Xdotool({"keydown", "KP_8", "g"})) GTEST_SKIP() << "xdotool cannot send keys";
+  bool seen = sdl_test::WaitUntil([&] {
     pump();
     input->Update();
-    empty = On(input->States()).empty();
-    if (!empty) SDL_Delay(10);
-  }
-  EXPECT_TRUE(empty);
+    return StateOn(input->States(), isUp) && StateOn(input->States(), IsButton(3));
+  });
+  Xdotool({"keyup", "KP_8", "g"});
+  EXPECT_TRUE(seen) << "numeric pad 8 (Up, default table) and G (Button3, slot 3)";
+  // Released: the set empties.
+  EXPECT_TRUE(sdl_test::WaitUntil([&] {
+    pump();
+    input->Update();
+    return On(input->States()).empty();
+  }));
 }
 
 }  // namespace

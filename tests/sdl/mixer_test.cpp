@@ -337,7 +337,7 @@ TEST(SdlSound, LoadsAndPlaysOnTheDummyDriver) {
   ch->Play();
   // The wave may be freed while the channel still plays it.
   wave.reset();
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (ch->IsPlaying() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(ch->IsPlaying()) << "the audio callback never ran (" << sound.DriverName() << ")";

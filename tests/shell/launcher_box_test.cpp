@@ -1,7 +1,8 @@
-// Message boxes where the system has none: the launcher's confirmation, the
-// key dialog's refusal, the help page that could not be opened and the
-// exception message are drawn in the game's own window and answered there;
-// a bitmap that fails to load is named in the box and on standard error.
+// The launcher's confirmation, the key dialog's refusal, the help page that
+// could not be opened and the exception message are drawn in the game's own
+// window and answered there; where the window cannot be seen they go to
+// standard error and the run log and take the close box's answer. A bitmap
+// that fails to load is named in the box and on standard error.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,7 +89,6 @@ class LauncherBoxTest : public ::testing::Test {
     datagen::GenerateAll(dir.path());
     plat::SetGlobalClock(platform.clock.get());
     k5::SetTextRenderer(platform.text.get());
-    platform.scriptedShell->systemBoxes = false;  // as without a desktop helper
     form = std::make_unique<TMainForm>(platform, dir.path(), std::vector<std::string>{});
     form->returnWhenIdle = true;
     launcher = ShowLauncher(*form, platform);
@@ -184,7 +184,7 @@ TEST_F(LauncherBoxTest, ClearScoresConfirmsInTheWindowAndWritesOnlyOnYes) {
     if (c.written) {
       EXPECT_EQ(dir.Read("other/score.dat").size(), 3072u);
     }
-    EXPECT_EQ(platform.scriptedShell->unavailable > 0, true);
+    EXPECT_TRUE(form->Box().LastInWindow());
     EXPECT_EQ(BoxLines(), V{"ハイスコアをクリアしますか？"});
     EXPECT_EQ(BoxButtons(), (V{"はい", "いいえ"}));
     // The window shows the box, then the launcher again.
@@ -230,34 +230,114 @@ TEST_F(LauncherBoxTest, KeyDialogRefusalIsShownInTheWindowAndTheDialogStays) {
   EXPECT_EQ(plat::Cp932ToUtf8(platform.queueWindow->caption), "押されたキー：58");
 }
 
-TEST_F(LauncherBoxTest, HelpThatNoBrowserOpenedIsToldInABox) {
-  platform.scriptedShell->openSucceeds = false;
+TEST_F(LauncherBoxTest, HelpIsToldInABoxWhenItsOpenerFailsWithinTheWait) {
+  using State = plat::IShell::IOpening::State;
+  form->helpWaitMs = 1500;
+  struct Case {
+    const char* what;
+    bool starts;
+    State first;     // when polled at the click
+    uint32_t later;  // ms on the clock before it is polled again
+    State then;      // when polled after that
+    bool told;
+  };
+  const Case cases[] = {
+      {"no opener could be started", false, State::Failed, 0, State::Failed, true},
+      {"failed at once", true, State::Failed, 0, State::Failed, true},
+      {"opened at once", true, State::Opened, 0, State::Opened, false},
+      {"failed just within the wait", true, State::Running, 1499, State::Failed, true},
+      {"running at the end of the wait: a browser coming up", true, State::Running, 1500, State::Failed, false},
+      {"running, then opened", true, State::Running, 100, State::Opened, false},
+  };
+  plat::headless::ScriptedShell& shell = *platform.scriptedShell;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int boxes = form->Box().Count();
+    shell.openerStarts = c.starts;
+    shell.opener = c.first;
+    Click("btHelp", launcher->Panel());
+    Run();
+    EXPECT_EQ(form->OpeningsPending(), c.starts && c.first == State::Running);
+    platform.fakeClock->now += c.later;
+    Run();
+    shell.opener = c.then;
+    Run();
+    EXPECT_FALSE(form->OpeningsPending()) << "every opener is reaped";
+    ASSERT_EQ(form->Box().Count() - boxes, c.told ? 1 : 0);
+    if (c.told) {
+      EXPECT_EQ(BoxLines().at(0), "ヘルプページを開けませんでした。");
+    }
+  }
+  EXPECT_EQ(shell.opened.size(), std::size(cases));
+  // The page's path is wrapped under the text.
   const std::string page = plat::ResolvePath(ExePath + "help/helpindex.html");
-  // With the system's boxes.
-  platform.scriptedShell->systemBoxes = true;
-  Click("btHelp", launcher->Panel());
-  Run();
-  ASSERT_EQ(platform.scriptedShell->messages.size(), 1u);
-  EXPECT_EQ(plat::Cp932ToUtf8(platform.scriptedShell->messages[0]),
-            "二代目 Ｒｉｍｏｋａ|ヘルプページを開けませんでした。\n" + plat::Cp932ToUtf8(page));
-  // Without them: in the window, the page's path wrapped under the text.
-  platform.scriptedShell->systemBoxes = false;
-  Click("btHelp", launcher->Panel());
-  Run();
+  EXPECT_EQ(shell.opened.back(), page);
   V lines = BoxLines();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "ヘルプページを開けませんでした。");
   std::string path;
   for (size_t i = 1; i < lines.size(); ++i) path += lines[i];
   EXPECT_EQ(path, plat::Cp932ToUtf8(page));
   EXPECT_LE(form->Box().Width(), TLauncherMessageBox::kMaxTextWidth + 24);
-  // Opened: no box.
-  platform.scriptedShell->openSucceeds = true;
-  int before = platform.scriptedShell->unavailable;
+}
+
+TEST_F(LauncherBoxTest, AHelpFailureAfterTheGameStartIsReportedWithoutABox) {
+  platform.scriptedShell->opener = plat::IShell::IOpening::State::Running;
   Click("btHelp", launcher->Panel());
   Run();
-  EXPECT_EQ(platform.scriptedShell->unavailable, before);
-  EXPECT_EQ(platform.scriptedShell->opened.size(), 3u);
+  form->modeFactory = [](int32_t) -> TGameClass* { return nullptr; };
+  form->StartGame();
+  platform.scriptedShell->opener = plat::IShell::IOpening::State::Failed;
+  const size_t modes = ModeChanges().size();
+  testing::internal::CaptureStderr();
+  form->PollOpenings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "sidebrawl: ヘルプページを開けませんでした。 " +
+                plat::Cp932ToUtf8(plat::ResolvePath(ExePath + "help/helpindex.html")) + "\n");
+  EXPECT_EQ(form->Box().Count(), 0);
+  EXPECT_EQ(ModeChanges().size(), modes);
+  EXPECT_FALSE(form->OpeningsPending());
+}
+
+TEST_F(LauncherBoxTest, WhereTheWindowCannotBeSeenBoxesGoToStandardErrorAndTheLogWithTheCloseBoxAnswer) {
+  platform.scriptedShell->windowSeen = false;
+  platform.scriptedShell->openerStarts = false;
+  struct Case {
+    const char* what;
+    std::function<void(LauncherBoxTest&)> act;
+    std::string line;  // UTF-8, after "sidebrawl: " and in the run log
+  };
+  const Case cases[] = {
+      {"the confirmation: not cleared", [](LauncherBoxTest& t) { t.Click("Button1", t.launcher->Panel()); },
+       "確認: ハイスコアをクリアしますか？ [いいえ]"},
+      {"the key dialog's refusal", [](LauncherBoxTest& t) {
+         t.Click("btKeyCfg", t.launcher->Panel());
+         t.Click("punch", t.launcher->KeyPanel());
+         t.Key(plat::VK_F1);
+         t.Key('X');  // the dialog goes on
+       }, "そのキーは登録できません。"},
+      {"the help page", [](LauncherBoxTest& t) { t.Click("btHelp", t.launcher->KeyPanel()); },
+       "ヘルプページを開けませんでした。 " + plat::Cp932ToUtf8(plat::ResolvePath(ExePath + "help/helpindex.html"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((dir / "RIMLOG.txt").c_str());
+    const size_t modes = ModeChanges().size();
+    const int boxes = form->Box().Count();
+    c.act(*this);
+    testing::internal::CaptureStderr();
+    Run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "sidebrawl: " + c.line + "\n");
+    EXPECT_EQ(plat::SplitLines(plat::Cp932ToUtf8(dir.Read("RIMLOG.txt"))), V{c.line});
+    EXPECT_EQ(form->Box().Count() - boxes, 1);
+    EXPECT_FALSE(form->Box().LastInWindow());
+    // No box was drawn: only the key dialog opened.
+    for (size_t i = modes; i < ModeChanges().size(); ++i) EXPECT_EQ(ModeChanges()[i], "window:240x200");
+    EXPECT_FALSE(form->Terminated());
+  }
+  EXPECT_FALSE(dir.Exists("other/score.dat"));
+  EXPECT_EQ(KeyAssign[0], 'X');
+  EXPECT_FALSE(Drawn("はい"));
+  EXPECT_FALSE(Drawn("OK"));
 }
 
 TEST_F(LauncherBoxTest, AFatalBitmapErrorNamesTheFileOnceAndTheRunLogKeepsItsLine) {
@@ -265,14 +345,13 @@ TEST_F(LauncherBoxTest, AFatalBitmapErrorNamesTheFileOnceAndTheRunLogKeepsItsLin
   const std::string file = plat::ResolvePath(GraphicsDir + "broken.bmp");
   const std::string message = "BMPのビットイメージの読み込みに失敗しました in TK5GL2D8BitsTableEffectSurface.Load";
   const std::string shown = message + " (" + plat::Cp932ToUtf8(file) + ")";
-  for (bool systemBoxes : {true, false}) {
-    SCOPED_TRACE(systemBoxes ? "system box" : "box in the window");
+  for (bool seen : {true, false}) {
+    SCOPED_TRACE(seen ? "box in the window" : "a window nobody can see");
     launcher.reset();
     form.reset();  // shut-down of the form before
     ResetGlobals();
     std::remove((dir / "RIMLOG.txt").c_str());
-    platform.scriptedShell->systemBoxes = systemBoxes;
-    platform.scriptedShell->errors.clear();
+    platform.scriptedShell->windowSeen = seen;
     platform.recordingDisplay->calls.clear();
     platform.queueWindow->minimized = false;
     form = std::make_unique<TMainForm>(platform, dir.path(), std::vector<std::string>{});
@@ -291,11 +370,12 @@ TEST_F(LauncherBoxTest, AFatalBitmapErrorNamesTheFileOnceAndTheRunLogKeepsItsLin
     EXPECT_TRUE(platform.queueWindow->minimized);
     // Standard error: the message and the file, once.
     EXPECT_EQ(err, "sidebrawl: " + shown + "\n");
-    if (systemBoxes) {
-      ASSERT_EQ(platform.scriptedShell->errors.size(), 1u);
-      EXPECT_EQ(plat::Cp932ToUtf8(platform.scriptedShell->errors[0]), "二代目 Ｒｉｍｏｋａ|" + shown);
+    if (!seen) {
+      // Told once, as above: no box, no other display mode.
+      EXPECT_EQ(ModeChanges().size(), 1u);
+      EXPECT_EQ(form->Box().Count(), 1);
+      EXPECT_FALSE(form->Box().LastInWindow());
     } else {
-      EXPECT_TRUE(platform.scriptedShell->errors.empty());
       // Wrapped at blanks, which the breaks drop.
       auto solid = [](std::string t) {
         std::erase(t, ' ');

@@ -133,7 +133,9 @@ TEST_F(LauncherTest, KeyDialogDisablesTheLauncherAndSetWritesTheKeys) {
   // a message and toggles nothing, F8 neither.
   const bool alpha = AlphaOpt, flip = SoftwareFlipOpt;
   Key(plat::VK_F1);
+  Key(plat::VK_RETURN);  // answers the refusal's box
   Key(plat::VK_F8);
+  Key(plat::VK_RETURN);
   Run();
   EXPECT_EQ(AlphaOpt, alpha);
   EXPECT_EQ(SoftwareFlipOpt, flip);
@@ -142,19 +144,19 @@ TEST_F(LauncherTest, KeyDialogDisablesTheLauncherAndSetWritesTheKeys) {
   Run();
   EXPECT_FALSE(launcher->KeyDialog().Visible());
   EXPECT_EQ(LastModeChange(), "window:268x160");
-  EXPECT_EQ(platform.scriptedShell->messages.size(), 2u);
+  EXPECT_EQ(form->Box().Count(), 2);
   EXPECT_EQ(Options().ReadInteger("KeyAssign", "Punch", 0), 'Z');
   EXPECT_EQ(Options().ReadInteger("KeyAssign", "Kick", 0), 98);
 }
 
 TEST_F(LauncherTest, ClearScoresAsksAndWritesOnlyOnYes) {
   Click("Button1", launcher->Panel());
-  Run();
+  Run();  // nobody answers: closed as "no"
   EXPECT_FALSE(dir.Exists("other/score.dat"));
-  ASSERT_EQ(platform.scriptedShell->questions.size(), 1u);
-  EXPECT_EQ(plat::Cp932ToUtf8(platform.scriptedShell->questions[0]), "確認|ハイスコアをクリアしますか？");
-  platform.scriptedShell->answers.push_back(true);
+  EXPECT_EQ(form->Box().Count(), 1);
+  EXPECT_EQ(plat::Cp932ToUtf8(form->Box().Panel().Controls()[0].caption), "ハイスコアをクリアしますか？");
   Click("Button1", launcher->Panel());
+  Key('Y');
   Run();
   std::string scores = dir.Read("other/score.dat");
   ASSERT_EQ(scores.size(), 3072u);

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "engine/GameMode.h"
 #include "engine/Globals.h"
+#include "engine/PlayerNotices.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/StringList.h"
@@ -16,6 +18,7 @@
 #include "shell/MainForm.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriteFailures.h"
 #include "tools/datagen/DataGen.h"
 
 namespace {
@@ -63,6 +66,7 @@ class MainLoopTest : public ::testing::Test {
   }
   TMainForm& Form(std::vector<std::string> args = {}) {
     form = std::make_unique<TMainForm>(platform, dir.path(), std::move(args));
+    form->returnWhenIdle = true;  // a box that nobody answers is closed
     form->modeFactory = [this](int32_t code) -> TGameClass* {
       if (failConstruct == code) {
         // Publishes itself early, then fails, as a mode constructor may.
@@ -216,7 +220,8 @@ TEST_F(MainLoopTest, ExceptionInAStepLogsOneLineShutsDownAndFails) {
   RunApplication(f);
   EXPECT_EQ(f.ExitCode(), 1);
   EXPECT_TRUE(platform.queueWindow->minimized);
-  ASSERT_EQ(platform.scriptedShell->errors.size(), 1u);
+  EXPECT_EQ(f.Box().Count(), 1);
+  EXPECT_TRUE(f.Box().LastInWindow());
   form.reset();  // shut-down
   EXPECT_EQ(trace.events.back(), "free 1");
   std::vector<std::string> log = LogLines();
@@ -247,6 +252,7 @@ TEST_F(MainLoopTest, FailedModeConstructorIsNotLeftAsTheCurrentMode) {
 }
 
 TEST_F(MainLoopTest, MissingOrShortStartupFilesReachTheExceptionHandler) {
+  platform.scriptedShell->windowSeen = false;  // no box: the program ends at once
   for (const char* broken : {"other/drawpos.drf", "other/test.lv", "text/skills.txt"}) {
     ResetGlobals();
     TempDir d;
@@ -302,6 +308,34 @@ TEST_F(MainLoopTest, ScreenshotsTakeTheFirstFreeNumber) {
   for (const char* made : {"save/snap1.bmp", "save/snap3.bmp", "save/snap4.bmp"})
     EXPECT_EQ(dir.Read(made).substr(0, 2), "BM") << made;
   EXPECT_FALSE(dir.Exists("save/snap5.bmp"));
+}
+
+// A screenshot that cannot be written: the log names the file and the
+// system's cause, the player is told, and the next F11 takes the same number.
+TEST_F(MainLoopTest, FailedScreenshotIsLoggedWithItsCauseAndToldToThePlayer) {
+  using testing_support::WriteFailure;
+  TMainForm& f = Form();
+  f.StartGame();
+  for (const WriteFailure& w : testing_support::WriteFailures()) {
+    SCOPED_TRACE(w.name);
+    std::remove((dir / "save/snap0.bmp").c_str());
+    TakePlayerNotices();
+    dir.Write("RIMLOG.txt", "");
+    if (!ArmWriteFailure(w, dir / "save/", "snap0.bmp")) {
+      std::printf("skipped: %s cannot be made here\n", w.name);
+      continue;
+    }
+    f.FormKeyDown(plat::VK_F11, false);
+    DisarmWriteFailure(w, dir / "save/", "snap0.bmp");
+    EXPECT_FALSE(f.Terminated());
+    const std::string log = dir.Read("RIMLOG.txt");
+    EXPECT_EQ(testing_support::ErrLinesWith(log, {"snap0.bmp\"", w.cause}), 1u) << log;
+    EXPECT_EQ(TakePlayerNotices(), std::vector<std::string>{plat::Cp932(kScreenshotNotSavedText)});
+    EXPECT_FALSE(dir.Exists("save/snap0.bmp"));
+    f.FormKeyDown(plat::VK_F11, false);
+    EXPECT_EQ(dir.Read("save/snap0.bmp").substr(0, 2), "BM");
+    EXPECT_FALSE(PlayerNoticesWaiting());
+  }
 }
 
 // The form's creation removes what a run that died mid-write left behind.

@@ -2,12 +2,16 @@
 // the game start gives the input component.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "engine/Globals.h"
 #include "platform/IniFile.h"
 #include "platform/headless/Headless.h"
 #include "shell/MainForm.h"
 #include "tests/support/GlobalsReset.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriteFailures.h"
 #include "tools/datagen/DataGen.h"
 
 namespace {
@@ -121,6 +125,68 @@ TEST_F(OptionsTest, GameStartFillsAllThreeSlotsAndTheCursorKeysInSlotOne) {
   scripted->keysDown = {13};
   scripted->Update();
   EXPECT_EQ(scripted->States(), plat::StateSet{});
+}
+
+// NUL bytes in the options file (one, inside a line, a run of them): every
+// line after them is read, and the save at the end of the run writes them
+// all back (without the NULs); one "ERR:" line names the damage.
+TEST_F(OptionsTest, NulBytesDropNoLineOnLoadAndSave) {
+  const std::string tail = "[GameOption]\r\nGameLevel=3\r\n[KeyAssign]\r\nPunch=65\r\nLeft=74\r\n[Mine]\r\nkeep=yes\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"one NUL between lines", "[system]\r\nSoftwareFlip=1\r\n" + std::string(1, '\0') + tail},
+      {"a NUL inside a line", "[system]\r\nSoftware" + std::string(1, '\0') + "Flip=1\r\n" + tail},
+      {"a run of NULs", "[system]\r\nSoftwareFlip=1\r\n" + std::string(512, '\0') + "\r\n" + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetGlobals();
+    dir.Write("keycfg.ini", c.text);
+    dir.Write("RIMLOG.txt", "");
+    {
+      auto f = NewForm();
+      EXPECT_EQ(f->controls().cbGameLevel, 3);
+      EXPECT_EQ(KeyAssign[0], 65);
+      EXPECT_EQ(KeyAssign[6], 74);
+      EXPECT_TRUE(SoftwareFlipOpt);
+    }  // the shut-down saves the options
+    const std::string saved = dir.Read("keycfg.ini");
+    EXPECT_EQ(saved.find('\0'), std::string::npos);
+    for (const char* line : {"SoftwareFlip=1\r\n", "GameLevel=3\r\n", "Punch=65\r\n", "Left=74\r\n", "[Mine]\r\nkeep=yes\r\n"})
+      EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+    const std::string log = dir.Read("RIMLOG.txt");
+    EXPECT_EQ(testing_support::ErrLinesWith(log, {"keycfg.ini", "NUL"}), 1u) << log;
+    EXPECT_EQ(testing_support::ErrLinesWith(log, {}), 1u) << log;
+  }
+}
+
+// Options that cannot be saved at the end of the run: the log names the file
+// and the system's cause, and the old file is kept as it was.
+TEST_F(OptionsTest, FailedSaveIsLoggedWithItsCauseAndKeepsTheOldFile) {
+  using testing_support::WriteFailure;
+  const std::string old = "[system]\r\ndoAlpha=0\r\n[KeyAssign]\r\nPunch=65\r\n";
+  for (const WriteFailure& w : testing_support::WriteFailures()) {
+    SCOPED_TRACE(w.name);
+    ResetGlobals();
+    std::remove((dir / "keycfg.ini").c_str());
+    if (w.keepsOldFile) dir.Write("keycfg.ini", old);
+    dir.Write("RIMLOG.txt", "");
+    {
+      auto f = NewForm();
+      if (!ArmWriteFailure(w, dir.path(), "keycfg.ini")) {
+        std::printf("skipped: %s cannot be made here\n", w.name);
+        continue;
+      }
+    }
+    DisarmWriteFailure(w, dir.path(), "keycfg.ini");
+    const std::string log = dir.Read("RIMLOG.txt");
+    EXPECT_EQ(testing_support::ErrLinesWith(log, {"keycfg.ini\"", w.cause}), 1u) << log;
+    if (w.keepsOldFile) {
+      EXPECT_EQ(dir.Read("keycfg.ini"), old);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The rotate-zoom background and the replay browser on a headless world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/ReplayFile.h"
 #include "platform/Cp932.h"
 #include "platform/StringList.h"
@@ -25,15 +29,31 @@ class BrowserTest : public ::testing::Test {
     env.dir.MakeDir("save");
     BuildSinTables();
   }
-  void WriteReplay(const std::string& name, int32_t score, int32_t endClock, int32_t character) {
+  void WriteReplay(const std::string& name, int32_t score, int32_t endClock, int32_t character,
+                   const std::vector<TReplayFrame>& frames = {}) {
     TReplayHeader h;
+    h.FrameCount = int32_t(frames.size());
     h.Version = 103;
     h.Score = score;
     h.EndClock = endClock;
     h.Character = character;
     h.MapName = "test03a.map";
     h.Kills = 4;
-    WriteReplayFile(env.dir / ("save/" + name), h, {});
+    WriteReplayFile(env.dir / ("save/" + name), h, frames);
+  }
+  // A replay of many varied frames, written whole, then cut to its first
+  // half: the header still inflates, the frames do not.
+  void WriteTruncatedReplay(const std::string& name) {
+    std::vector<TReplayFrame> frames(600);
+    uint32_t x = 12345;
+    for (TReplayFrame& f : frames) {
+      x = x * 1103515245u + 12345u;
+      f.Input = {uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8), uint8_t(x), 0};
+      f.Step = int32_t(x % 81);
+    }
+    WriteReplay(name, 4321, 12000, 0, frames);
+    const std::string bytes = env.dir.Read("save/" + name);
+    env.dir.Write("save/" + name, bytes.substr(0, bytes.size() / 2));
   }
   void Press(int state) {
     plat::StateSet s{};
@@ -141,17 +161,48 @@ TEST_F(BrowserTest, EscapeOrNoFilesLeadToTheTitle) {
   EXPECT_EQ(stack.Pop(), 1);
 }
 
-TEST_F(BrowserTest, DamagedFileIsShownUnreadableAndNotPlayed) {
+// Files that cannot be played are marked in the list and refused on the
+// spot: the browser stays, saying so, until Escape or another file.
+TEST_F(BrowserTest, DamagedFilesAreMarkedAndRefusedWhereTheyAreChosen) {
   env.dir.Write("save/RE_000.rec", "junk");
-  WriteReplay("RE_001.rec", 5, 1, 9);  // a character outside the table
+  WriteTruncatedReplay("RE_001.rec");
+  WriteReplay("RE_002.rec", 5, 1, 9);  // a character outside the table
   TReplayViewMode mode;
   CurrentGame = &mode;
   auto* list = dynamic_cast<TReplayInfoList*>(mode.Movers->ObjectAt(0));
-  EXPECT_FALSE(list->HeaderReadable);
-  EXPECT_EQ(plat::Cp932ToUtf8(list->DetailLines()[2]), "得点         : ?");
+  ASSERT_EQ(list->Files.size(), 3u);
+  const std::string unplayable = TReplayInfoList::kUnplayable;
+  struct Case {
+    bool readable, playable;
+    const char* score;
+  } cases[] = {{false, false, "得点         : ?"}, {true, false, "得点         : 4321"}, {true, true, "得点         : 5"}};
   mode.Run();
-  Press(plat::IsButton(1));
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(list->Index, int32_t(i));
+    EXPECT_EQ(list->HeaderReadable, cases[i].readable);
+    EXPECT_EQ(list->Playable, cases[i].playable);
+    const std::vector<std::string> lines = list->DetailLines();
+    EXPECT_EQ(plat::Cp932ToUtf8(lines[2]), cases[i].score);
+    EXPECT_EQ(plat::Cp932ToUtf8(lines[1]), cases[i].playable ? "" : unplayable);
+    if (i == 2) {
+      EXPECT_EQ(plat::Cp932ToUtf8(lines[3]), "キャラクター : ?");
+    }
+    if (!cases[i].playable) {
+      env.Text().drawn.clear();
+      Press(plat::IsButton(1));
+      mode.Run();
+      EXPECT_FALSE(mode.Finished);
+      EXPECT_NE(std::find(env.Text().drawn.begin(), env.Text().drawn.end(), plat::Cp932(unplayable)),
+                env.Text().drawn.end());
+    }
+    Press(plat::isRight);
+    mode.Run();
+  }
+  EXPECT_NE(env.RunLog().find("ERR:"), std::string::npos);
+  Press(plat::IsButton(8));
   mode.Run();
+  EXPECT_TRUE(mode.Finished);
   mode.Movers.reset();
   CurrentGame = nullptr;
   EXPECT_EQ(stack.Pop(), 1);

@@ -163,6 +163,55 @@ TEST_F(StoryTest, RecordedPlayIsReplayedToTheSameState) {
   EXPECT_FALSE(plat::FileExists(SaveDir + "RE_001.rec"));
 }
 
+// The demo passes over replays that cannot be played, trying each file once.
+TEST_F(StoryTest, DemoTriesAnotherReplayWhenItsPickCannotBePlayed) {
+  {
+    TStory1Mode mode;
+    mode.StartStage("test03a.map", 0);
+    for (int i = 0; i < 40; ++i) {
+      env.Clock().now += 16;
+      mode.Run();
+    }
+  }
+  const std::string good = env.dir.Read("save/RE_000.rec");
+  ASSERT_FALSE(good.empty());
+  env.dir.Write("save/RE_001.rec", "junk");
+  env.dir.Write("save/RE_002.rec", good.substr(0, good.size() / 2));
+  auto tries = [&] {
+    const std::string log = env.RunLog();
+    int n = 0;
+    for (size_t at = log.find("Qel Replay @ "); at != std::string::npos; at = log.find("Qel Replay @ ", at + 1)) ++n;
+    return n;
+  };
+  ReplayFileName.clear();
+  // Whichever file the pick starts from, the demo plays the whole one.
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    stack.Clear();
+    const int before = tries();
+    TReplayMode mode(true);
+    EXPECT_FALSE(mode.Finished);
+    ASSERT_NE(mode.Player, nullptr);
+    EXPECT_TRUE(mode.Player->Playing);
+    EXPECT_GT(mode.Player->Frames.size(), 0u);
+    EXPECT_LE(tries() - before, 3);
+    const std::string log = env.RunLog();
+    EXPECT_NE(log.find("RE_000.rec", log.rfind("Qel Replay @ ")), std::string::npos);
+    CurrentGame = nullptr;
+  }
+  // With none playable each file is tried once and the demo ends.
+  std::remove((env.dir / "save/RE_000.rec").c_str());
+  stack.Clear();
+  const int before = tries();
+  {
+    TReplayMode mode(true);
+    EXPECT_TRUE(mode.Finished);
+    CurrentGame = nullptr;
+  }
+  EXPECT_EQ(tries() - before, 2);
+  EXPECT_EQ(stack.Items(), (std::vector<int32_t>{gmQuit, gmTitle}));
+}
+
 // ---- Plays through defeat, replayed frame for frame ----
 
 struct ObjectState {

@@ -11,6 +11,9 @@
 #include "engine/RandomTable.h"
 #include "engine/GameMode.h"
 #include "engine/Globals.h"
+#include "engine/MessageWindow.h"
+#include "engine/PlayerNotices.h"
+#include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "shell/MainForm.h"
 #include "shell/ModeTable.h"
@@ -320,6 +323,23 @@ TEST_F(TitleTest, SelectedBandIsBurntIntoTheFireWithJitter) {
   for (int32_t y : {145, 150, 183})
     for (int32_t x = 64 + jitter; x < 264 + jitter; ++x) ASSERT_EQ(At(f, x, y), 101) << x << "," << y;
   delete title;
+}
+
+// The replay of the play before, not saved, is told in the title's message
+// window, which the title shows for it; without such a line it stays hidden.
+TEST_F(TitleTest, ALineAboutAFileNotSavedIsShownInTheTitlesMessageWindow) {
+  TakePlayerNotices();
+  auto* title = new TTitle();
+  title->Run();
+  EXPECT_FALSE(title->Movers->ForceMessageBox);
+  TellPlayer(plat::Cp932(kReplayNotSavedText));
+  title->Run();
+  EXPECT_TRUE(title->Movers->ForceMessageBox);
+  ASSERT_NE(title->Movers->MessageBox, nullptr);
+  EXPECT_EQ(title->Movers->MessageBox->Lines(), std::vector<std::string>{plat::Cp932(kReplayNotSavedText)});
+  EXPECT_FALSE(PlayerNoticesWaiting());
+  delete title;
+  CurrentGame = nullptr;
 }
 
 TEST_F(TitleTest, MissingOrShortFireFilesFailTheConstructorWithoutPublishingOrPushing) {

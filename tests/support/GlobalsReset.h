@@ -3,6 +3,7 @@
 // tables. Fixtures call it before and after a test that sets any of them.
 #pragma once
 #include "engine/Globals.h"
+#include "engine/PlayerNotices.h"
 
 inline void ResetGlobals() {
   GameDD = nullptr;
@@ -34,4 +35,5 @@ inline void ResetGlobals() {
   LevelExpNeed.fill(0);
   for (auto& inc : LevelStatInc) inc.fill(0);
   for (auto& inc : LevelSpeedInc) inc.fill(0);
+  TakePlayerNotices();
 }

@@ -2,7 +2,9 @@
 // that its loader accepts, written without leaving a temporary folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "engine/DataFileList.h"
@@ -16,18 +18,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> TempEntries() {
+std::set<std::string> Entries(const std::string& dir) {
   std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    if (e.path().filename().string().rfind("sb_corpus", 0) == 0) out.insert(e.path().string());
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
   return out;
 }
 
+// TMPDIR set to a folder for the scope, and back as it was after.
+class ScopedTmpDir {
+ public:
+  explicit ScopedTmpDir(const std::string& dir) {
+    if (const char* v = std::getenv("TMPDIR")) old_ = v;
+    setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~ScopedTmpDir() {
+    if (old_) setenv("TMPDIR", old_->c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 TEST(FuzzCorpus, EveryTargetHasSmallSeedsItsLoaderAccepts) {
-  testing_support::TempDir d;
-  const std::set<std::string> before = TempEntries();
-  datagen::GenerateFuzzCorpus(d.path());
-  EXPECT_EQ(TempEntries(), before);
+  testing_support::TempDir d, tmp;  // the generator's temporary folder goes in tmp alone
+  {
+    ScopedTmpDir scoped(tmp.path());
+    datagen::GenerateFuzzCorpus(d.path());
+  }
+  EXPECT_EQ(Entries(tmp.path()), std::set<std::string>{});
 
   for (const auto& e : fs::directory_iterator(fs::path(SB_SOURCE_DIR) / "tests" / "fuzz")) {
     const std::string name = e.path().stem().string();

@@ -66,6 +66,24 @@ TEST(ScriptedPlay, SeedDecidesTheFramesWhichHoldEveryInputAndStepKind) {
   }
 }
 
+TEST(ScriptedPlay, IdleMakesForTheExitThenNeverTouchesThePadOnceAnEnemyIsSeen) {
+  const View nobody{true, {100, 0, 300}, false, {}};
+  const View enemy{true, {100, 0, 300}, true, {140, 0, 302}};
+  ScriptedPlay s(3, Style::Idle);
+  bool right = false;
+  for (int i = 0; i < 600; ++i) right = right || plat::StateOn(s.Next(nobody).input, plat::isRight);
+  EXPECT_TRUE(right);
+  // The segment planned before the enemy came in view runs out first.
+  for (int i = 0; i < 400; ++i) s.Next(enemy);
+  bool steps = false;
+  for (int i = 0; i < 3000; ++i) {
+    const ScriptFrame f = s.Next(i % 2 == 0 ? enemy : nobody);
+    ASSERT_EQ(f.input, plat::StateSet{}) << "frame " << i;
+    steps = steps || f.step != 16;
+  }
+  EXPECT_TRUE(steps);  // the frame steps still vary
+}
+
 class WorldHashTest : public ::testing::Test {
  protected:
   void SetUp() override {

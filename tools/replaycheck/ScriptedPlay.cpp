@@ -196,6 +196,11 @@ void ScriptedPlay::Stray() {
 }
 
 void ScriptedPlay::Plan(const View& view) {
+  stilled_ = stilled_ || (style_ == Style::Idle && view.enemy);
+  if (stilled_) {
+    Idle(Between(100, 400));
+    return;
+  }
   if (!view.player) {
     // Score tally, name entry, or a player down: mostly wait, now and then
     // a punch (which confirms a letter).

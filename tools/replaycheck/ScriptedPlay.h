@@ -27,6 +27,7 @@ View ViewOf(const TMoverList& world);
 enum class Style {
   Fight,    // heads for the exit or the nearest enemy and fights
   Passive,  // walks up to the enemies and mostly idles or guards
+  Idle,     // makes for the exit; from the first enemy on, never touches the pad
 };
 
 struct ScriptFrame {
@@ -75,6 +76,7 @@ class ScriptedPlay {
   int32_t exploreMs_;
   int64_t elapsed_ = 0;  // ms of frame steps handed out
   int32_t facing_ = 1;  // +1 right, -1 left: the last horizontal heading
+  bool stilled_ = false;  // Idle: an enemy has been seen
   std::deque<Segment> plan_;
   int32_t heldFor_ = 0;  // ms the front segment has been held
 };

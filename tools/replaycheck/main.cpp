@@ -3,7 +3,7 @@
 // line per frame (the frame number and a hash of the world) and a digest.
 //
 //   replaycheck record [--root DIR] [--save DIR] [--stage 1..3] [--chara 0..4]
-//                      [--level 0..4] [--seed N] [--frames N] [--style fight|passive]
+//                      [--level 0..4] [--seed N] [--frames N] [--style fight|passive|idle]
 //                      [--explore MS] [--detail]
 //   replaycheck play FILE.rec [--root DIR] [--level 0..4] [--detail]
 //
@@ -125,7 +125,7 @@ struct Options {
 int Usage() {
   std::fprintf(stderr,
                "usage: replaycheck record [--root DIR] [--save DIR] [--stage 1..3] [--chara 0..4]\n"
-               "                          [--level 0..4] [--seed N] [--frames N] [--style fight|passive]\n"
+               "                          [--level 0..4] [--seed N] [--frames N] [--style fight|passive|idle]\n"
                "                          [--explore MS] [--detail]\n"
                "       replaycheck play FILE.rec [--root DIR] [--level 0..4] [--detail]\n");
   return 2;
@@ -182,6 +182,7 @@ bool Parse(int argc, char** argv, Options& o) {
       if (!value(s)) return false;
       if (s == "fight") o.style = replaycheck::Style::Fight;
       else if (s == "passive") o.style = replaycheck::Style::Passive;
+      else if (s == "idle") o.style = replaycheck::Style::Idle;
       else return false;
     } else if (a == "--detail") {
       o.detail = true;
