@@ -1,7 +1,9 @@
 // Lines the player is told in the game when a file of theirs was not saved (a
 // replay, the scores, a screenshot). A line waits until a screen shows it:
-// the message window of the play or of the title, or the ranking after the
-// name entry. The log line with the cause is written by the caller.
+// the title's message window, or the ranking after the name entry. A play's
+// own message window never takes one: the play waits on its lines, and a
+// replay must not depend on whether a file could be written. The log line
+// with the cause is written by the caller.
 #pragma once
 #include <string>
 #include <vector>

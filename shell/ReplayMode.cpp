@@ -2,7 +2,6 @@
 
 #include "engine/Utilities.h"
 #include "engine/Globals.h"
-#include "engine/PlayerNotices.h"
 #include "gfx/Utils.h"
 #include "platform/Arith.h"
 #include "platform/Cp932.h"
@@ -42,10 +41,7 @@ TReplayMode::TReplayMode(bool demo) {
 
 TReplayMode::~TReplayMode() { ClosePlay(); }
 
-void TReplayMode::Run() {
-  ShowPlayerNotices(*Movers);
-  Step();
-}
+void TReplayMode::Run() { Step(); }
 
 int32_t TReplayMode::Step(const std::function<void()>& afterFrame) {
   double speed = 1.0;

@@ -2,7 +2,6 @@
 
 #include "engine/Utilities.h"
 #include "engine/Globals.h"
-#include "engine/PlayerNotices.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "shell/PlayWorld.h"
@@ -37,6 +36,5 @@ void TStory1Mode::StartStage(const std::string& mapName, uint8_t startPoint) {
 void TStory1Mode::Run() {
   FindPlayer();
   SpawnEnemies();
-  ShowPlayerNotices(*Movers);
   Movers->FrameStep(true);
 }

@@ -10,6 +10,8 @@
 #include "actors/Boss.h"
 #include "actors/ScoreTally.h"
 #include "actors/EnemyAI.h"
+#include "engine/MessageWindow.h"
+#include "engine/PlayerNotices.h"
 #include "engine/RandomTable.h"
 #include "engine/ReplayFile.h"
 #include "platform/Cp932.h"
@@ -161,6 +163,26 @@ TEST_F(StoryTest, RecordedPlayIsReplayedToTheSameState) {
   ReplayFileName.clear();
   // Playback writes nothing.
   EXPECT_FALSE(plat::FileExists(SaveDir + "RE_001.rec"));
+}
+
+// A line about a file not saved (a screenshot taken during play) stays out of
+// the play's message window, whose lines the stage clear waits on: the play,
+// and its replay, go on as without it, and the line waits for the title.
+TEST_F(StoryTest, ALineAboutAFileNotSavedWaitsOutsideThePlaysMessageWindow) {
+  TakePlayerNotices();
+  {
+    TStory1Mode mode;
+    mode.StartStage("test03a.map", 0);
+    TellPlayer(plat::Cp932(kScreenshotNotSavedText));
+    for (int i = 0; i < 10; ++i) {
+      env.Clock().now += 16;
+      mode.Run();
+    }
+    ASSERT_NE(mode.Movers->MessageBox, nullptr);
+    const std::vector<std::string>& lines = mode.Movers->MessageBox->Lines();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), plat::Cp932(kScreenshotNotSavedText)), lines.end());
+  }
+  EXPECT_EQ(TakePlayerNotices(), std::vector<std::string>{plat::Cp932(kScreenshotNotSavedText)});
 }
 
 // The demo passes over replays that cannot be played, trying each file once.
