@@ -7,8 +7,6 @@
 // for output sizes of every kind.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,67 +128,13 @@ struct MarkedFrame {
   }
 };
 
-// An X server of the test's own, with no window manager (as a kiosk runs the
-// game) and nothing else on its screen: started at SetUp, ended at TearDown.
-class PrivateXServer {
- public:
-  PrivateXServer() = default;
-  PrivateXServer(const PrivateXServer&) = delete;
-  PrivateXServer& operator=(const PrivateXServer&) = delete;
-  ~PrivateXServer() { Stop(); }
-  // Starts it and waits until it takes connections; false when it cannot.
-  bool Start(const std::string& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    if (rc != 0) {
-      pid_ = -1;
-      close(fds[0]);
-      return false;
-    }
-    // The server writes its display number once it is ready (end of file
-    // when it gave up). It is kept up between clients (-noreset): a
-    // connection made while it resets after the last one would fail.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return true;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 class FullScreenOnX : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Larger than any mode, of another shape: full screen has bars.
-    if (!server.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb";
-    if (const char* d = std::getenv("DISPLAY")) oldDisplay = d;
-    setenv("DISPLAY", server.Display().c_str(), 1);
+    // The test's own X server (the window tests' wrapper starts one a test,
+    // with no window manager and a screen larger than any mode, of another
+    // shape: full screen has bars).
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server";
     std::string out;
     if (!RunProgram({"xdotool", "version"}, &out) || !RunProgram({"import", "-version"}, &out))
       GTEST_SKIP() << "xdotool or import missing";
@@ -198,9 +142,6 @@ class FullScreenOnX : public ::testing::Test {
   }
   void TearDown() override {
     platform.reset();
-    server.Stop();
-    if (oldDisplay.empty()) unsetenv("DISPLAY");
-    else setenv("DISPLAY", oldDisplay.c_str(), 1);
   }
 
   // Opens the SDL platform on the server; the reason when it cannot.
@@ -331,8 +272,6 @@ class FullScreenOnX : public ::testing::Test {
     return at;
   }
 
-  PrivateXServer server;
-  std::string oldDisplay;
   std::unique_ptr<plat::Platform> platform;
   plat::sdl::SdlDisplay* display = nullptr;
   std::string windowId;  // the X window
